@@ -1,0 +1,107 @@
+// bvsim: creates simulated machines and runs sessions on them.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+#include "w95/sim/host.h"
+#include "w95/sim/machine.h"
+
+namespace {
+
+const char* KindText(w95::sim::DriveKind k) {
+    using K = w95::sim::DriveKind;
+    switch (k) {
+    case K::Floppy:
+        return "floppy";
+    case K::Removable:
+        return "removable";
+    case K::Fixed:
+        return "fixed";
+    case K::Remote:
+        return "remote";
+    case K::CdRom:
+        return "CD-ROM";
+    case K::RamDisk:
+        return "RAM disk";
+    }
+    return "?";
+}
+
+void ShowMachine(const w95::sim::Machine& m) {
+    const auto& c = m.config();
+    std::printf("Machine %s\n", m.directory().c_str());
+    std::printf("  computer name  %s\n  user name      %s\n  Windows        %u.%02u (build %u)\n",
+                c.computer_name.c_str(), c.user_name.c_str(), c.version_major, c.version_minor, c.build);
+    std::printf("  Windows folder %s\n  system folder  %s\n", c.windows_dir.c_str(), c.system_dir.c_str());
+    for (const auto& d : c.drives)
+        std::printf("  %c: %-9s serial %04X-%04X %s%s\n", d.letter, KindText(d.kind), d.serial >> 16,
+                    d.serial & 0xFFFF, d.host.c_str(), d.media_present ? "" : " (no media)");
+    for (const auto& s : c.shares)
+        std::printf("  share %s -> %s\n", s.unc.c_str(), s.host.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"bvsim: simulated Windows 95 machines for Brimvault"};
+    app.set_version_flag("--version", "bvsim 0.1.0");
+    app.require_subcommand(1);
+
+    auto* machine = app.add_subcommand("machine", "create and inspect machines");
+    machine->require_subcommand(1);
+    auto* init = machine->add_subcommand("init", "create a machine directory");
+    std::string init_dir;
+    bool force = false;
+    init->add_option("DIR", init_dir, "the machine directory")->required();
+    init->add_flag("--force", force, "replace an existing machine");
+    auto* show = machine->add_subcommand("show", "show a machine's configuration");
+    std::string show_dir;
+    show->add_option("DIR", show_dir, "the machine directory (default: --machine rules)");
+
+    auto* demo = app.add_subcommand("demo", "run the demonstration on a machine");
+    std::string demo_machine;
+    demo->add_option("--machine", demo_machine, "the machine directory");
+
+    CLI11_PARSE(app, argc, argv);
+
+    std::string error;
+    if (*init) {
+        auto m = w95::sim::Machine::Create(init_dir, w95::sim::Machine::DefaultConfig(), force, &error);
+        if (!m) {
+            std::cerr << "bvsim: " << error << '\n';
+            return 1;
+        }
+        std::printf("Created machine %s\n", m->directory().c_str());
+        return 0;
+    }
+    if (*show) {
+        auto m = w95::sim::Machine::Open(w95::sim::Machine::ResolveDirectory(show_dir), &error);
+        if (!m) {
+            std::cerr << "bvsim: " << error << '\n';
+            return 1;
+        }
+        ShowMachine(*m);
+        return 0;
+    }
+    if (*demo) {
+        auto dir = w95::sim::Machine::ResolveDirectory(demo_machine);
+        std::error_code ec;
+        if (!std::filesystem::exists(dir / "machine.json", ec)) {
+            auto m = w95::sim::Machine::Create(dir, w95::sim::Machine::DefaultConfig(), false, &error);
+            if (!m) {
+                std::cerr << "bvsim: " << error << '\n';
+                return 1;
+            }
+            std::printf("Created machine %s\n", m->directory().c_str());
+        }
+        auto host = w95::sim::StartProgram(dir.string(), "C:\\WINDOWS\\EXPLORER.EXE", "EXPLORER.EXE", &error);
+        if (!host) {
+            std::cerr << "bvsim: " << error << '\n';
+            return 1;
+        }
+        ShowMachine(host->session->machine());
+        return 0;
+    }
+    return 0;
+}

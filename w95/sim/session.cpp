@@ -1,0 +1,485 @@
+#include "w95/sim/session.h"
+
+#include <sys/mman.h>
+#include <ucontext.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "w95/errors.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define W95_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define W95_ASAN 1
+#endif
+#endif
+
+#ifdef W95_ASAN
+extern "C" {
+void __sanitizer_start_switch_fiber(void** fake_stack_save, const void* bottom, std::size_t size);
+void __sanitizer_finish_switch_fiber(void* fake_stack_save, const void** bottom_old, std::size_t* size_old);
+}
+#endif
+
+namespace w95::sim {
+
+namespace {
+thread_local Session* t_session = nullptr;
+
+#ifdef W95_ASAN
+constexpr std::size_t kFiberStack = 4u << 20;
+#else
+constexpr std::size_t kFiberStack = 1u << 20;
+#endif
+
+inline void StartSwitch(void** fake, const void* bottom, std::size_t size) {
+#ifdef W95_ASAN
+    __sanitizer_start_switch_fiber(fake, bottom, size);
+#else
+    (void)fake, (void)bottom, (void)size;
+#endif
+}
+inline void FinishSwitch(void* fake, const void** bottom, std::size_t* size) {
+#ifdef W95_ASAN
+    __sanitizer_finish_switch_fiber(fake, bottom, size);
+#else
+    (void)fake, (void)bottom, (void)size;
+#endif
+}
+} // namespace
+
+std::size_t NextExtensionSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
+void ExtensionStore::Clear() {
+    while (!order_.empty()) {
+        std::size_t slot = order_.back();
+        order_.pop_back();
+        void* p = slots_[slot].object;
+        slots_[slot].object = nullptr;
+        if (p) slots_[slot].destroy(p);
+    }
+}
+
+// ---- handles ----
+
+HANDLE HandleTable::Add(std::shared_ptr<KernelObject> object, DWORD owner_process) {
+    ULONG value = next_;
+    next_ += 4;
+    handles_.emplace(value, Entry{std::move(object), owner_process});
+    return UlongToHandle(value);
+}
+
+std::shared_ptr<KernelObject> HandleTable::Get(HANDLE h) const {
+    auto it = handles_.find(HandleToUlong(h));
+    return it == handles_.end() ? nullptr : it->second.object;
+}
+
+bool HandleTable::Close(HANDLE h) {
+    auto it = handles_.find(HandleToUlong(h));
+    if (it == handles_.end()) return false;
+    auto keep = std::move(it->second.object); // the object may close others as it goes
+    handles_.erase(it);
+    keep.reset();
+    return true;
+}
+
+void HandleTable::CloseAllOf(DWORD process_id) {
+    std::vector<ULONG> mine;
+    for (auto& [value, entry] : handles_)
+        if (entry.owner == process_id) mine.push_back(value);
+    for (ULONG v : mine)
+        Close(UlongToHandle(v));
+}
+
+// ---- clock ----
+
+namespace {
+// Days since 1601-01-01 for a proleptic Gregorian date, and back.
+std::int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468; // days since 1970-01-01
+}
+void CivilFromDays(std::int64_t z, int& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<int>(yoe) + static_cast<int>(era) * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y += m <= 2;
+}
+std::int64_t ToMs(const SYSTEMTIME& t) {
+    std::int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay);
+    return ((days * 24 + t.wHour) * 60 + t.wMinute) * 60000 + t.wSecond * 1000 + t.wMilliseconds;
+}
+SYSTEMTIME FromMs(std::int64_t ms) {
+    std::int64_t days = ms / 86400000;
+    std::int64_t rem = ms % 86400000;
+    if (rem < 0) rem += 86400000, --days;
+    int y;
+    unsigned m, d;
+    CivilFromDays(days, y, m, d);
+    SYSTEMTIME t{};
+    t.wYear = static_cast<WORD>(y);
+    t.wMonth = static_cast<WORD>(m);
+    t.wDay = static_cast<WORD>(d);
+    t.wDayOfWeek = static_cast<WORD>(((days % 7) + 7 + 4) % 7); // 1970-01-01 was a Thursday
+    t.wHour = static_cast<WORD>(rem / 3600000);
+    t.wMinute = static_cast<WORD>(rem / 60000 % 60);
+    t.wSecond = static_cast<WORD>(rem / 1000 % 60);
+    t.wMilliseconds = static_cast<WORD>(rem % 1000);
+    return t;
+}
+} // namespace
+
+SYSTEMTIME Clock::LocalTime() const {
+    return FromMs(ToMs(start_) + static_cast<std::int64_t>(now_ms_));
+}
+
+void Clock::SetLocalTime(const SYSTEMTIME& t) {
+    start_ = FromMs(ToMs(t) - static_cast<std::int64_t>(now_ms_));
+}
+
+// ---- fibers ----
+
+struct Thread::Fiber {
+    ucontext_t context{};
+    void* stack = nullptr;
+    std::size_t size = 0;
+    ~Fiber() {
+        if (stack) munmap(stack, size);
+    }
+};
+
+Thread::~Thread() = default;
+
+struct Session::RootContext {
+    ucontext_t context{};
+    const void* stack_bottom = nullptr;
+    std::size_t stack_size = 0;
+};
+
+Session::Session(Machine machine) : machine_(std::move(machine)), root_(std::make_unique<RootContext>()) {
+    previous_ = t_session;
+    t_session = this;
+}
+
+Session::~Session() {
+    // Area state first (it may still look at processes), then threads and processes.
+    state_.Clear();
+    for (auto& [id, p] : processes_)
+        p->state_.Clear();
+    threads_.clear();
+    processes_.clear();
+    if (t_session == this) t_session = previous_;
+}
+
+Process* Session::CreateProcess(std::string module_file_name, std::string command_line) {
+    auto p = std::make_unique<Process>();
+    p->id_ = next_id_;
+    next_id_ += 0x10;
+    p->module_file_name_ = std::move(module_file_name);
+    p->command_line_ = std::move(command_line);
+    Process* raw = p.get();
+    processes_.emplace(raw->id_, std::move(p));
+    return raw;
+}
+
+Process* Session::FindProcess(DWORD id) const {
+    auto it = processes_.find(id);
+    return it == processes_.end() ? nullptr : it->second.get();
+}
+
+std::vector<Process*> Session::processes() const {
+    std::vector<Process*> out;
+    for (auto& [id, p] : processes_)
+        out.push_back(p.get());
+    return out;
+}
+
+Thread* Session::AdoptHostThread(Process* process, std::string name) {
+    auto t = std::make_unique<Thread>();
+    t->id_ = next_id_;
+    next_id_ += 0x10;
+    t->process_ = process;
+    t->name_ = std::move(name);
+    t->root_ = true;
+    t->run_ = Thread::State::Runnable;
+    Thread* raw = t.get();
+    threads_.emplace(raw->id_, std::move(t));
+    current_ = raw;
+    return raw;
+}
+
+Thread* Session::CreateThread(Process* process, std::function<DWORD()> entry, std::string name) {
+    auto t = std::make_unique<Thread>();
+    t->id_ = next_id_;
+    next_id_ += 0x10;
+    t->process_ = process;
+    t->name_ = std::move(name);
+    t->entry_ = std::move(entry);
+    t->run_ = Thread::State::New;
+    Thread* raw = t.get();
+    threads_.emplace(raw->id_, std::move(t));
+    return raw;
+}
+
+Thread* Session::FindThread(DWORD id) const {
+    auto it = threads_.find(id);
+    return it == threads_.end() ? nullptr : it->second.get();
+}
+
+std::vector<Thread*> Session::ThreadsOf(const Process* process) const {
+    std::vector<Thread*> out;
+    for (auto& [id, t] : threads_)
+        if (t->process_ == process) out.push_back(t.get());
+    return out;
+}
+
+void Session::FiberMain(unsigned lo, unsigned hi) {
+    auto* self = reinterpret_cast<Session*>((static_cast<std::uintptr_t>(hi) << 32) | lo);
+    FinishSwitch(nullptr, &self->root_->stack_bottom, &self->root_->stack_size);
+    Thread* t = self->current_;
+    DWORD code = 0;
+    try {
+        code = t->entry_();
+    } catch (...) {
+        std::fprintf(stderr, "w95: thread %08X ended by an uncaught exception\n", t->id_);
+        code = 0xE06D7363; // the code Windows gives a C++ exception nobody caught
+    }
+    t->exit_code_ = code;
+    t->run_ = Thread::State::Finished;
+    StartSwitch(nullptr, self->root_->stack_bottom, self->root_->stack_size);
+    setcontext(&self->root_->context);
+    std::abort(); // not reached
+}
+
+void Session::ExitCurrentFiber(DWORD code) {
+    Thread* t = current_;
+    if (!t || t->root_) {
+        if (t) t->exit_code_ = code;
+        std::fprintf(stderr, "w95: ExitThread on the host thread\n");
+        std::abort();
+    }
+    t->exit_code_ = code;
+    t->run_ = Thread::State::Finished;
+    StartSwitch(nullptr, root_->stack_bottom, root_->stack_size);
+    setcontext(&root_->context);
+    std::abort();
+}
+
+void Session::RunFiber(Thread* t) {
+    Thread* root_thread = current_;
+    if (t->run_ == Thread::State::New) {
+        t->fiber_ = std::make_unique<Thread::Fiber>();
+        auto& f = *t->fiber_;
+        f.size = kFiberStack;
+        f.stack = mmap(nullptr, f.size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+        if (f.stack == MAP_FAILED) {
+            f.stack = nullptr;
+            t->run_ = Thread::State::Finished;
+            return;
+        }
+        getcontext(&f.context);
+        f.context.uc_stack.ss_sp = f.stack;
+        f.context.uc_stack.ss_size = f.size;
+        f.context.uc_link = nullptr;
+        auto bits = reinterpret_cast<std::uintptr_t>(this);
+        makecontext(&f.context, reinterpret_cast<void (*)()>(&Session::FiberMain), 2,
+                    static_cast<unsigned>(bits & 0xFFFFFFFFu), static_cast<unsigned>(bits >> 32));
+    }
+    t->run_ = Thread::State::Runnable;
+    current_ = t;
+    last_run_ = t->id_;
+    void* fake = nullptr;
+    StartSwitch(&fake, t->fiber_->stack, t->fiber_->size);
+    swapcontext(&root_->context, &t->fiber_->context);
+    FinishSwitch(fake, nullptr, nullptr);
+    current_ = root_thread;
+    if (t->run_ == Thread::State::Finished) t->fiber_.reset();
+}
+
+void Session::SwitchToRoot(Thread* t) {
+    void* fake = nullptr;
+    StartSwitch(&fake, root_->stack_bottom, root_->stack_size);
+    swapcontext(&t->fiber_->context, &root_->context);
+    FinishSwitch(fake, &root_->stack_bottom, &root_->stack_size);
+}
+
+Thread* Session::PickRunnable() {
+    // Round robin in thread-id order, starting after the thread that ran last.
+    // A waiter's condition is evaluated as that thread, so it may ask for its own thread and process.
+    auto ready = [&](Thread* t) -> bool {
+        if (t->root_) return false;
+        if (t->run_ == Thread::State::New) return true;
+        if (t->run_ != Thread::State::Blocked) return false;
+        Thread* saved = current_;
+        current_ = t;
+        bool ok = (*t->wait_ready_)();
+        current_ = saved;
+        if (ok) {
+            t->wake_status_ = WaitStatus::Ready;
+            return true;
+        }
+        if (t->deadline_ && *t->deadline_ <= clock_.now_ms()) {
+            t->wake_status_ = WaitStatus::Timeout;
+            return true;
+        }
+        return false;
+    };
+    for (auto it = threads_.upper_bound(last_run_); it != threads_.end(); ++it)
+        if (ready(it->second.get())) return it->second.get();
+    for (auto it = threads_.begin(); it != threads_.end() && it->first <= last_run_; ++it)
+        if (ready(it->second.get())) return it->second.get();
+    return nullptr;
+}
+
+std::optional<std::uint64_t> Session::EarliestDeadline(const Thread* root_self,
+                                                       std::optional<std::uint64_t> own) const {
+    std::optional<std::uint64_t> best = own;
+    for (auto& [id, t] : threads_) {
+        if (t.get() == root_self || t->run_ != Thread::State::Blocked || !t->deadline_) continue;
+        if (!best || *t->deadline_ < *best) best = t->deadline_;
+    }
+    return best;
+}
+
+WaitStatus Session::Wait(const std::function<bool()>& ready, DWORD timeout_ms, std::string_view what) {
+    if (ready()) return WaitStatus::Ready;
+    if (timeout_ms == 0) return WaitStatus::Timeout;
+    std::optional<std::uint64_t> deadline;
+    if (timeout_ms != INFINITE) deadline = clock_.now_ms() + timeout_ms;
+    Thread* self = current_;
+
+    if (self && !self->root_) {
+        self->wait_ready_ = &ready;
+        self->deadline_ = deadline;
+        self->wait_what_ = std::string(what);
+        self->run_ = Thread::State::Blocked;
+        SwitchToRoot(self);
+        self->run_ = Thread::State::Runnable;
+        self->wait_ready_ = nullptr;
+        self->deadline_.reset();
+        self->wait_what_.clear();
+        return self->wake_status_;
+    }
+
+    // The root drives every other thread until its own condition holds.
+    std::string saved_what;
+    if (self) {
+        saved_what = std::move(self->wait_what_);
+        self->wait_what_ = std::string(what);
+    }
+    WaitStatus status;
+    for (;;) {
+        if (ready()) {
+            status = WaitStatus::Ready;
+            break;
+        }
+        if (deadline && *deadline <= clock_.now_ms()) {
+            status = WaitStatus::Timeout;
+            break;
+        }
+        if (Thread* t = PickRunnable()) {
+            RunFiber(t);
+            continue;
+        }
+        if (auto next = EarliestDeadline(self, deadline)) {
+            clock_.AdvanceTo(*next);
+            continue;
+        }
+        status = WaitStatus::Stalled;
+        break;
+    }
+    if (status == WaitStatus::Stalled) {
+        std::string report = DescribeBlocked();
+        transcript_.Add("stall", report);
+        if (on_stall) on_stall(report);
+    }
+    if (self) self->wait_what_ = std::move(saved_what);
+    return status;
+}
+
+void Session::RunUntilIdle() {
+    Thread* self = current_;
+    for (;;) {
+        if (Thread* t = PickRunnable()) {
+            RunFiber(t);
+            continue;
+        }
+        break;
+    }
+    current_ = self;
+}
+
+void Session::RunFor(std::uint64_t ms) {
+    std::uint64_t end = clock_.now_ms() + ms;
+    for (;;) {
+        RunUntilIdle();
+        auto next = EarliestDeadline(current_, std::nullopt);
+        if (!next || *next > end) break;
+        clock_.AdvanceTo(*next);
+    }
+    clock_.AdvanceTo(end);
+    RunUntilIdle();
+}
+
+std::string Session::DescribeBlocked() const {
+    std::string out;
+    for (auto& [id, t] : threads_) {
+        if (t->run_ == Thread::State::Finished) continue;
+        bool blocked = t->run_ == Thread::State::Blocked || (t->root_ && !t->wait_what_.empty());
+        if (!blocked) continue;
+        char head[64];
+        std::snprintf(head, sizeof head, "thread %08X (%s) waits for ", t->id_, t->name_.c_str());
+        if (!out.empty()) out += "; ";
+        out += head;
+        out += t->wait_what_.empty() ? std::string("something") : t->wait_what_;
+    }
+    return out.empty() ? std::string("nothing can run") : out;
+}
+
+std::shared_ptr<KernelObject> Session::FindNamed(const std::string& name) const {
+    auto it = named_.find(name);
+    return it == named_.end() ? nullptr : it->second.lock();
+}
+
+void Session::AddNamed(const std::shared_ptr<KernelObject>& object) {
+    if (!object->name.empty()) named_[object->name] = object;
+}
+
+Session* CurrentSession() {
+    return t_session;
+}
+
+Session& RequireSession() {
+    if (!t_session) {
+        std::fprintf(stderr, "w95: a Win32 call was made with no session open\n");
+        std::abort();
+    }
+    return *t_session;
+}
+
+Thread* CurrentThread() {
+    return t_session ? t_session->current_thread() : nullptr;
+}
+Process* CurrentProcess() {
+    return t_session ? t_session->current_process() : nullptr;
+}
+
+} // namespace w95::sim

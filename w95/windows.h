@@ -1,0 +1,6 @@
+// The Win32-shaped API of our Windows 95 platform layer. System code includes this and nothing of w95/sim.
+#pragma once
+
+#include "w95/errors.h"
+#include "w95/kernel/kernel.h"
+#include "w95/types.h"
