@@ -1,0 +1,84 @@
+// List files (.LFL): plain-text files of named sections, one list entry per line.
+//
+// A section starts with a line "[" + name + "]"; its entries are the following lines up to the next line
+// beginning with "[" or the end of the file. Lines end with CR LF, entries are taken as they stand, empty
+// lines carry no meaning, and no line is longer than 253 characters (list_file_reader.h says how lines are
+// read). A group's lists are in the list file its record names, lists shared by all groups in BASIC.LFL
+// next to the database, and the lists shipped with the system in DEFS\RESOURCE.LFL.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "database/list_file_reader.h"
+#include "database/string_list.h"
+
+namespace bv {
+
+inline constexpr char kBasicListFileName[] = "BASIC.LFL";
+inline constexpr char kResourceListFile[] = "DEFS\\RESOURCE.LFL";
+// The temporary file a writer builds the new list file in, in the list file's own directory.
+inline constexpr char kListTempFileName[] = "TMP";
+// Where a writer keeps the old list file while the new one takes its name.
+inline constexpr char kListBackupFileName[] = "TMP.OLD";
+
+// The number of characters of `name` (at most `size` bytes are looked at) when it is a list file name: a
+// file name of the 8.3 form (1-8 characters, optionally "." and 1-3 more; letters, digits, characters of
+// 0x80 and above and $ % ' - _ @ ~ ` ! ( ) { } ^ # &), so that it names a file in the database's own
+// directory and nowhere else. 0 for anything else: empty, 13 characters or more, control characters,
+// blanks, path separators, drive letters, wildcards, "." or "..".
+std::size_t IsListFileName(const char* name, std::size_t size = 13);
+
+// True when `line` is the header of `section`: it begins with "[", is longer than the section name + 1
+// characters, and the characters after "[" begin with the section name, ignoring case (so the header
+// [AllowedProgramsX] selects AllowedPrograms, while [Allowed] does not).
+bool IsSectionHeader(std::string_view line, std::string_view section);
+
+// Clears `list`, then appends the entries of the first section named `section` that `source` holds
+// (none when there is no such section). An entry that cannot be allocated is dropped. Returns 1.
+int ReadListSection(Pool& pool, StringList& list, ListByteSource& source, std::string_view section);
+// The same for the list file at `path`: 0 (and an empty list) when the file cannot be opened, else 1.
+int ReadListSection(Pool& pool, StringList& list, const char* path, std::string_view section);
+
+// Removes every section named `section` from the list file at `path`, keeping the other lines in their
+// order. 1 when done or when there is no such file; 0 when the section name is empty or not printable, or
+// anything fails, in which case the list file is exactly as before and no temporary file is left.
+int RemoveListSection(const char* path, std::string_view section);
+// Replaces the section by the list's entries, written at the end of the file (created when missing).
+// 1 when done. 0, with the list file exactly as before, when anything fails or an entry could not be read
+// back as written (longer than 253 characters, holding CR, LF or NUL, or beginning with "[").
+int WriteListSection(const Pool& pool, const StringList& list, const char* path, std::string_view section);
+
+// The text a list file holds after RemoveListSection: every non-empty line that is not part of the
+// section, each ending with CR LF.
+std::string RemoveSectionText(std::string_view file_bytes, std::string_view section);
+// True when an entry reads back exactly as written.
+bool IsWritableEntry(std::string_view entry);
+// True when a section name makes a header line that selects it: 1-252 printable characters, no "]".
+bool IsWritableSectionName(std::string_view section);
+
+// A group's list: `list_file_name` (checked with IsListFileName; an invalid name loads nothing and gives
+// 0) in the directory of `database_path` (up to and including its last backslash; none gives 0).
+int LoadListBesideDatabase(const char* database_path, const char* list_file_name, Pool& pool,
+                           StringList& list, std::string_view section);
+// A list of DEFS\RESOURCE.LFL below the install directory: `database_path` with its last two components
+// dropped (LOCAL\BVCURR.DB leads to the install directory) + DEFS\RESOURCE.LFL.
+int LoadResourceListFromDatabasePath(const char* database_path, Pool& pool, StringList& list,
+                                     std::string_view section);
+
+// The path of `file_name` in the directory of `path` (up to and including its last backslash); empty when
+// `path` has no backslash or the result would not fit in MAX_PATH.
+std::string PathBeside(std::string_view path, std::string_view file_name);
+// The install directory of a database path (its last two components dropped, backslash kept); empty when
+// there are not two components to drop.
+std::string InstallDirectoryOfDatabasePath(std::string_view database_path);
+
+inline int ReadListSection(OwnedStringList& l, const char* path, std::string_view section) {
+    return ReadListSection(l.pool(), l.list(), path, section);
+}
+inline int WriteListSection(const OwnedStringList& l, const char* path, std::string_view section) {
+    return WriteListSection(l.pool(), l.list(), path, section);
+}
+
+} // namespace bv
