@@ -4,3 +4,4 @@
 #include "w95/errors.h"
 #include "w95/kernel/kernel.h"
 #include "w95/types.h"
+#include "w95/user/user.h"

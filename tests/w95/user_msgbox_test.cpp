@@ -1,0 +1,81 @@
+// Message boxes answered from the input script, and beeps, as the transcript records them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/test_machine.h"
+#include "w95/sim/input.h"
+#include "w95/windows.h"
+
+using namespace w95;
+
+TEST(MessageBox, ScriptedAnswersMatchByTextInOrderThenDefault) {
+    bvtest::TestMachine m;
+    auto& in = sim::Input(m.session());
+    in.AnswerBox("Delete", IDNO);
+    in.AnswerBox("Delete", IDYES);
+    in.SetDefaultBoxAnswer(sim::kBoxDefaultButton);
+
+    EXPECT_EQ(MessageBoxA(nullptr, "Delete the group?", "Brimvault", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "Delete the group?", "Brimvault", MB_YESNO), IDYES);
+    // No scripted answer left: the default button of the style.
+    EXPECT_EQ(MessageBoxA(nullptr, "Delete the group?", "Brimvault", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(MessageBoxA(nullptr, "Saved.", nullptr, MB_OKCANCEL), IDOK);
+
+    auto boxes = m.session().transcript().Of("box");
+    ASSERT_EQ(boxes.size(), 8u);
+    EXPECT_EQ(boxes[0].kind, "box");
+    EXPECT_EQ(boxes[0].text, "[Brimvault] Delete the group? (style 0x00000004)");
+    EXPECT_EQ(boxes[1].kind, "box.answer");
+    EXPECT_EQ(boxes[1].text, "IDNO");
+    EXPECT_EQ(boxes[6].text, "[Error] Saved. (style 0x00000001)");
+    ASSERT_EQ(in.boxes().size(), 4u);
+    EXPECT_EQ(in.boxes()[2].answer, IDNO);
+    EXPECT_EQ(in.boxes()[3].caption, "Error");
+}
+
+TEST(MessageBox, WithoutAnAnswerTheSessionStallsNamingTheBox) {
+    bvtest::TestMachine m;
+    std::string report;
+    m.session().on_stall = [&](const std::string& r) { report = r; };
+    EXPECT_EQ(MessageBoxA(nullptr, "Access denied.", "Brimvault Security System", 0x1030), 0);
+    EXPECT_NE(report.find("MessageBox 'Access denied.'"), std::string::npos) << report;
+    EXPECT_EQ(m.session().transcript().Of("box.answer").at(0).text, "0");
+}
+
+TEST(MessageBox, AnAnswerThatIsNotAButtonOfTheBoxIsReported) {
+    bvtest::TestMachine m;
+    std::string report;
+    m.session().on_stall = [&](const std::string& r) { report = r; };
+    sim::Input(m.session()).AnswerBox("Saved", IDYES);
+    EXPECT_EQ(MessageBoxA(nullptr, "Saved.", "Brimvault", MB_OK), 0);
+    EXPECT_NE(report.find("has no button 6"), std::string::npos) << report;
+}
+
+TEST(MessageBox, ABoxOnAnotherThreadWaitsUntilTheScriptAnswersIt) {
+    bvtest::TestMachine m;
+    auto& s = m.session();
+    int answer = -1;
+    s.CreateThread(m.process(), [&]() -> DWORD {
+        answer = MessageBoxA(nullptr, "Insert the disk.", "Setup", MB_RETRYCANCEL);
+        return 0;
+    });
+    s.RunUntilIdle();
+    EXPECT_EQ(answer, -1);
+    EXPECT_NE(s.DescribeBlocked().find("MessageBox 'Insert the disk.'"), std::string::npos);
+    sim::Input(s).AnswerBox("disk", IDCANCEL);
+    s.RunUntilIdle();
+    EXPECT_EQ(answer, IDCANCEL);
+}
+
+TEST(MessageBeep, EachBeepIsRecordedWithItsSound) {
+    bvtest::TestMachine m;
+    EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
+    EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
+    EXPECT_TRUE(MessageBeep(0x77));
+    auto beeps = m.session().transcript().Of("beep");
+    ASSERT_EQ(beeps.size(), 3u);
+    EXPECT_EQ(beeps[0].text, "standard");
+    EXPECT_EQ(beeps[1].text, "MB_ICONEXCLAMATION");
+    EXPECT_EQ(beeps[2].text, "0x00000077");
+}
