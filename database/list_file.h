@@ -46,13 +46,20 @@ int ReadListSection(Pool& pool, StringList& list, const char* path, std::string_
 // anything fails, in which case the list file is exactly as before and no temporary file is left.
 int RemoveListSection(const char* path, std::string_view section);
 // Replaces the section by the list's entries, written at the end of the file (created when missing).
-// 1 when done. 0, with the list file exactly as before, when anything fails or an entry could not be read
-// back as written (longer than 253 characters, holding CR, LF or NUL, or beginning with "[").
+// 1 when done. 0, with the list file exactly as before, when anything fails, when an entry could not be
+// read back as written (longer than 253 characters, holding CR, LF or NUL, or beginning with "["), or when
+// a line of the file that stays is so long that the reader would stop before the new section.
 int WriteListSection(const Pool& pool, const StringList& list, const char* path, std::string_view section);
 
-// The text a list file holds after RemoveListSection: every non-empty line that is not part of the
-// section, each ending with CR LF.
+// The text a list file holds after RemoveListSection: every line that is not part of the section, as it
+// stands, each ending with CR LF. Lines are cut and headers recognised exactly as the reader does (at CR or
+// LF; leading control characters and NUL bytes do not count), so that what the reader saw as the section
+// is what goes; lines the reader skips as empty go too.
 std::string RemoveSectionText(std::string_view file_bytes, std::string_view section);
+// A line as the reader delivers it: leading control characters skipped, NUL bytes dropped.
+std::string ReaderViewOfLine(std::string_view raw);
+// True when no line of `file_bytes` is so long (254 characters or more) that the reader stops there.
+bool ReadsToTheEnd(std::string_view file_bytes);
 // True when an entry reads back exactly as written.
 bool IsWritableEntry(std::string_view entry);
 // True when a section name makes a header line that selects it: 1-252 printable characters, no "]".

@@ -64,30 +64,60 @@ int ReadListSection(Pool& pool, StringList& list, ListByteSource& source, std::s
     return 1;
 }
 
+std::string ReaderViewOfLine(std::string_view raw) {
+    std::size_t start = 0;
+    while (start < raw.size() && !IsPrintableAnsi(static_cast<unsigned char>(raw[start])))
+        ++start;
+    std::string out;
+    out.reserve(raw.size() - start);
+    for (char c : raw.substr(start))
+        if (c != '\0') out.push_back(c);
+    return out;
+}
+
+namespace {
+
+// Calls `line` with every line of `bytes` as the reader cuts them (at CR or LF), empty ones included.
+template <class F> void ForEachRawLine(std::string_view bytes, F&& line) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = bytes.size();
+        line(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+} // namespace
+
 std::string RemoveSectionText(std::string_view file_bytes, std::string_view section) {
     std::string out;
     out.reserve(file_bytes.size() + 2);
     bool removing = false;
-    std::size_t at = 0;
-    while (at < file_bytes.size()) {
-        std::size_t end = file_bytes.find('\n', at);
-        std::string_view line =
-            file_bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
-        at = end == std::string_view::npos ? file_bytes.size() : end + 1;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
+    ForEachRawLine(file_bytes, [&](std::string_view raw) {
+        std::string line = ReaderViewOfLine(raw);
+        if (line.empty()) return;
         if (line.front() == '[') removing = IsSectionHeader(line, section);
-        if (removing) continue;
-        out.append(line);
+        if (removing) return;
+        out.append(raw);
         out.append("\r\n");
-    }
+    });
     return out;
+}
+
+bool ReadsToTheEnd(std::string_view file_bytes) {
+    bool ok = true;
+    ForEachRawLine(file_bytes, [&](std::string_view raw) {
+        if (ReaderViewOfLine(raw).size() > ListFileReader::kMaxLineLength) ok = false;
+    });
+    return ok;
 }
 
 bool IsWritableEntry(std::string_view entry) {
     if (entry.size() > ListFileReader::kMaxLineLength) return false;
-    if (!entry.empty() && entry.front() == '[') return false;
-    return entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    if (entry.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
+    std::string seen = ReaderViewOfLine(entry);
+    return seen.empty() || seen.front() != '['; // a header would end the section
 }
 
 bool IsWritableSectionName(std::string_view section) {

@@ -44,6 +44,11 @@ TEST(RemoveSectionText, DropsEverySectionOfThatNameAndKeepsTheRestInOrder) {
     EXPECT_EQ(bv::RemoveSectionText(file, "Z"), "[A]\r\na1\r\n[S]\r\ns1\r\ns2\r\n[B]\r\nb1\r\n[SX]\r\nsx\r\n"
                                                 "[C]\r\n  c1\r\nlast\r\n");
     EXPECT_EQ(bv::RemoveSectionText("", "S"), "");
+    // Headers and lines as the reader sees them: a tab before the header, a NUL inside it, a lone CR.
+    EXPECT_EQ(bv::RemoveSectionText("\t[S]\r\ns1\r\n[T]\r\nt1\r\n", "S"), "[T]\r\nt1\r\n");
+    EXPECT_EQ(bv::RemoveSectionText(std::string("[\0S]\r\ns1\r\n[T]\r\n", 16), "S"), "[T]\r\n");
+    EXPECT_EQ(bv::RemoveSectionText("[T]\rt1\r[S]\rs1\r", "S"), "[T]\r\nt1\r\n");
+    EXPECT_EQ(bv::RemoveSectionText("[T]\r\n\t\r\n\tt1\r\n", "S"), "[T]\r\n\tt1\r\n");
     // Lines the reader never delivers are still copied whole: nothing is lost by a rewrite.
     std::string long_line(300, 'x');
     EXPECT_EQ(bv::RemoveSectionText("[S]\r\n1\r\n[T]\r\n" + long_line + "\r\n", "S"),
@@ -58,6 +63,8 @@ TEST(ListFileWriter, AcceptsOnlyEntriesThatReadBackAsWritten) {
     EXPECT_TRUE(bv::IsWritableEntry(std::string(253, 'a')));
     EXPECT_FALSE(bv::IsWritableEntry(std::string(254, 'a')));
     EXPECT_FALSE(bv::IsWritableEntry("[Header]"));
+    EXPECT_FALSE(bv::IsWritableEntry("\t[Header]"));
+    EXPECT_TRUE(bv::IsWritableEntry(" [not a header]"));
     EXPECT_FALSE(bv::IsWritableEntry("two\r\nlines"));
     EXPECT_FALSE(bv::IsWritableEntry(std::string("a\0b", 3)));
     EXPECT_TRUE(bv::IsWritableSectionName("AllowedPrograms"));
@@ -65,6 +72,12 @@ TEST(ListFileWriter, AcceptsOnlyEntriesThatReadBackAsWritten) {
     EXPECT_FALSE(bv::IsWritableSectionName("A]B"));
     EXPECT_FALSE(bv::IsWritableSectionName("A\nB"));
     EXPECT_FALSE(bv::IsWritableSectionName(std::string(252, 'S')));
+}
+
+TEST(ListFileWriter, KnowsWhenTheReaderWouldStopEarly) {
+    EXPECT_TRUE(bv::ReadsToTheEnd("[S]\r\n" + std::string(253, 'a') + "\r\n"));
+    EXPECT_FALSE(bv::ReadsToTheEnd("[S]\r\n" + std::string(254, 'a') + "\r\n"));
+    EXPECT_TRUE(bv::ReadsToTheEnd("\t\t" + std::string(253, 'a') + std::string(5, '\0') + "\r\n"));
 }
 
 TEST(ListFilePaths, BesideTheDatabaseAndBelowTheInstallDirectory) {
