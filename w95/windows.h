@@ -1,7 +1,10 @@
 // The Win32-shaped API of our Windows 95 platform layer. System code includes this and nothing of w95/sim.
 #pragma once
 
+#include "w95/device/device.h"
 #include "w95/errors.h"
+#include "w95/fs/fs.h"
 #include "w95/kernel/kernel.h"
+#include "w95/mpr/mpr.h"
 #include "w95/types.h"
 #include "w95/user/user.h"

@@ -20,6 +20,7 @@ struct DriveConfig {
     DWORD serial = 0;           // volume serial number
     std::string label;          // volume label
     bool media_present = true;
+    bool write_protected = false; // media that refuses writes (ERROR_WRITE_PROTECT)
 };
 
 struct ShareConfig {

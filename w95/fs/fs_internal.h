@@ -1,0 +1,196 @@
+// Inside the file calls: Windows path parsing, volumes (drives and shares), host look-up with
+// case-insensitive and 8.3 names, attributes and aliases kept in the host files' extended attributes,
+// open-file sharing. Used by w95/fs, w95/mpr and w95/device only.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "w95/fs/fs.h"
+#include "w95/sim/machine.h"
+#include "w95/sim/session.h"
+
+namespace w95::fsi {
+
+// ---- names ----
+inline char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+std::string ToUpper(std::string_view s);
+bool EqualNoCase(std::string_view a, std::string_view b);
+// Characters a Windows file name may not hold (wildcards excluded; see IsWildcard).
+bool IsIllegalNameChar(char c);
+inline bool IsWildcard(char c) {
+    return c == '*' || c == '?';
+}
+// A name that is its own 8.3 name, ignoring case ("readme.txt", "BV.DB"; not "Long File.txt").
+bool IsShortName(std::string_view name);
+// The 8.3 alias for `long_name`, unique against `taken` (upper-case names already used in the folder):
+// the upper-cased name itself when it is a valid 8.3 name, else BASE~N.EXT.
+std::string MakeShortName(std::string_view long_name, const std::function<bool(const std::string&)>& taken);
+// Windows 95 wildcard matching, ignoring case (see FindFirstFileA).
+bool MatchPattern(std::string_view pattern, std::string_view name);
+
+// ---- errors ----
+// The Win32 error for a host errno.
+DWORD ErrorFromErrno(int err);
+// Sets the last error and returns the failure value given.
+template <class T> T Fail(DWORD code, T result) {
+    SetLastError(code);
+    return result;
+}
+
+// ---- volumes ----
+struct Volume {
+    char letter = 0;    // drive letter, 0 for a UNC path
+    std::string prefix; // "C:" or "\\SERVER\SHARE" as configured
+    std::string host;   // host folder
+    int root_fd = -1;   // the host folder, opened O_PATH
+    UINT drive_type = DRIVE_NO_ROOT_DIR;
+    const sim::DriveConfig* drive = nullptr; // configured drive (null for shares and mapped letters)
+    const sim::ShareConfig* share = nullptr; // share (also for a mapped letter)
+};
+
+// A Windows path made absolute and normalised: "." and ".." applied (".." stops at the root), "/" read as
+// "\", runs of "\" collapsed, trailing dots and spaces of names dropped.
+struct WinPath {
+    char letter = 0;           // drive letter (upper case), 0 for UNC
+    std::string server, share; // UNC parts
+    std::vector<std::string> parts;
+    bool trailing_sep = false;                   // the text ended with "\" (GetFullPathNameA keeps it)
+    std::string Root() const;                    // "C:" or "\\SERVER\SHARE"
+    std::string Text() const;                    // "C:\A\B" ("C:\" for the root)
+    std::string TextOf(std::size_t count) const; // the first `count` parts
+};
+
+enum class ParseMode { Name, Pattern };
+// Parses `path` against the running process's current directories. 0 or the Win32 error.
+DWORD ParsePath(LPCSTR path, WinPath& out, ParseMode mode = ParseMode::Name);
+// The volume of a parsed path; `for_write` refuses read-only media. 0 or the Win32 error.
+DWORD OpenVolume(const WinPath& path, Volume& out, bool for_write);
+
+// ---- host look-up ----
+struct Found {
+    std::string rel;          // host path below the volume root ("" for the root), real names
+    std::size_t resolved = 0; // how many parts were found
+    struct stat st {};        // of the deepest part found
+};
+// Finds the parts on disk. Returns 0 when all are found; else ERROR_FILE_NOT_FOUND when only the last is
+// missing, ERROR_PATH_NOT_FOUND when a folder on the way is missing or is a file (`found` tells how far it
+// got).
+DWORD Lookup(const Volume& vol, const WinPath& path, Found& found);
+// As Lookup, for a path whose last part may not exist yet: finds the parent (which must be a folder); `name`
+// is the host name to use: the existing entry's name or the name as given. `exists` tells which.
+DWORD LookupForCreate(const Volume& vol, const WinPath& path, Found& parent, std::string& name, bool& exists,
+                      struct stat& st);
+// The long Windows path of a host path on the volume.
+std::string LongPath(const Volume& vol, const std::string& rel);
+std::string JoinRel(const std::string& dir, const std::string& name);
+std::string HostPath(const Volume& vol, const std::string& rel);
+// Opens rel below the volume root without following any symbolic link. -1 with errno on failure.
+int OpenBeneath(const Volume& vol, const std::string& rel, int flags, mode_t mode = 0);
+bool StatBeneath(const Volume& vol, const std::string& rel, struct stat& st);
+// Drops cached look-ups (after a delete, move or rename).
+void ForgetLookups();
+
+// ---- metadata ----
+// The Windows attributes of a host entry (FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_NORMAL when
+// nothing else is set).
+DWORD ReadAttributes(const Volume& vol, const std::string& rel, const struct stat& st);
+// Stores READONLY|HIDDEN|SYSTEM|ARCHIVE bits. False with errno on failure.
+bool WriteAttributes(const Volume& vol, const std::string& rel, DWORD attributes);
+struct DirEntry {
+    std::string name;  // long (host) name
+    std::string alias; // 8.3 name
+    struct stat st;
+};
+// The entries of a host folder in name order, each with its 8.3 alias (aliases missing so far are made and
+// kept). Names Windows cannot hold and symbolic links are left out.
+bool ListFolder(const Volume& vol, const std::string& rel, std::vector<DirEntry>& out);
+// The 8.3 alias of one entry, made and kept when missing.
+std::string AliasOf(const Volume& vol, const std::string& dir_rel, const std::string& name);
+// Gives a new entry its alias (call after creating or moving it into dir_rel).
+void AssignAlias(const Volume& vol, const std::string& dir_rel, const std::string& name);
+void DropAlias(const Volume& vol, const std::string& rel);
+
+// ---- open files and sharing ----
+struct OpenRecord {
+    dev_t dev;
+    ino_t ino;
+    DWORD access;
+    DWORD share;
+};
+// 0 when a new open of (dev, ino) with access/share agrees with every open handle, else
+// ERROR_SHARING_VIOLATION.
+DWORD CheckSharing(dev_t dev, ino_t ino, DWORD access, DWORD share);
+bool IsOpen(dev_t dev, ino_t ino);
+std::shared_ptr<OpenRecord> RecordOpen(dev_t dev, ino_t ino, DWORD access, DWORD share);
+
+class FileObject : public sim::KernelObject {
+public:
+    ~FileObject() override;
+    const char* TypeName() const override { return "File"; }
+    int fd = -1;
+    DWORD access = 0;
+    std::string path;      // long Windows path
+    bool archived = false; // archive bit already set since opening
+    Volume vol;
+    std::string rel;
+    std::shared_ptr<OpenRecord> open;
+};
+
+// ---- per-session and per-process state ----
+struct Connection {
+    std::string remote; // "\\SERVER\SHARE" as configured
+    char letter = 0;    // mapped drive letter, 0 for none
+};
+
+class FsState {
+public:
+    FsState() = default;
+    FsState(const FsState&) = delete;
+    FsState& operator=(const FsState&) = delete;
+    ~FsState();
+    int RootFd(const std::string& host);
+
+    std::unordered_map<std::string, int> root_fds;
+    std::unordered_map<std::string, std::string> lookups; // upper Windows path -> host rel
+    struct AttrCache {
+        std::int64_t ctime_sec, ctime_nsec;
+        DWORD attributes;
+    };
+    std::unordered_map<std::uint64_t, AttrCache> attrs; // by inode (and device)
+    std::vector<std::weak_ptr<OpenRecord>> opens;
+    std::vector<Connection> connections;
+};
+FsState& State();
+
+struct FsProcess {
+    bool initialised = false;
+    char drive = 'C';
+    std::array<std::string, 26> dirs; // current directory per drive ("C:\DIR"), empty: the root
+};
+FsProcess& Process();
+
+// Copies `text` to a caller's buffer the Win32 way: returns the length without the NUL when it fits, else
+// the size needed with the NUL.
+DWORD CopyOut(std::string_view text, LPSTR buffer, DWORD size);
+
+// Transcript entry of the session.
+void Record(const char* kind, const std::string& text);
+
+} // namespace w95::fsi
+
+namespace w95::fsi {
+// CreateFileA of "\\.\NAME" (w95/device).
+HANDLE OpenDevice(std::string_view name);
+// The file object behind a handle, or null with ERROR_INVALID_HANDLE set.
+std::shared_ptr<FileObject> FileOf(HANDLE h);
+} // namespace w95::fsi
