@@ -6,5 +6,6 @@
 #include "w95/fs/fs.h"
 #include "w95/kernel/kernel.h"
 #include "w95/mpr/mpr.h"
+#include "w95/registry/registry.h"
 #include "w95/types.h"
 #include "w95/user/user.h"

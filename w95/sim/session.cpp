@@ -256,12 +256,14 @@ void Session::FiberMain(unsigned lo, unsigned hi) {
     Thread* t = self->current_;
     DWORD code = 0;
     try {
+        if (self->on_thread_start) self->on_thread_start(t);
         code = t->entry_();
     } catch (...) {
         std::fprintf(stderr, "w95: thread %08X ended by an uncaught exception\n", t->id_);
         code = 0xE06D7363; // the code Windows gives a C++ exception nobody caught
     }
     t->exit_code_ = code;
+    self->RunThreadEnd(t);
     t->run_ = Thread::State::Finished;
     StartSwitch(nullptr, self->root_->stack_bottom, self->root_->stack_size);
     setcontext(&self->root_->context);
@@ -276,10 +278,31 @@ void Session::ExitCurrentFiber(DWORD code) {
         std::abort();
     }
     t->exit_code_ = code;
+    RunThreadEnd(t);
     t->run_ = Thread::State::Finished;
     StartSwitch(nullptr, root_->stack_bottom, root_->stack_size);
     setcontext(&root_->context);
     std::abort();
+}
+
+void Session::RunThreadEnd(Thread* t) {
+    if (t->ending_ || !on_thread_end) return;
+    t->ending_ = true; // an ExitThread from inside the end handlers ends the thread without re-running them
+    try {
+        on_thread_end(t);
+    } catch (...) {
+        std::fprintf(stderr, "w95: thread %08X: exception while ending\n", t->id_);
+    }
+}
+
+void Session::EndOtherThread(Thread* t, DWORD code) {
+    if (!t || t == current_ || t->root_ || t->run_ == Thread::State::Finished) return;
+    t->exit_code_ = code;
+    t->run_ = Thread::State::Finished;
+    t->wait_ready_ = nullptr;
+    t->deadline_.reset();
+    t->wait_what_.clear();
+    t->fiber_.reset();
 }
 
 void Session::RunFiber(Thread* t) {

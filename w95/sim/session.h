@@ -172,6 +172,7 @@ private:
     std::optional<std::uint64_t> deadline_;
     std::string wait_what_;
     WaitStatus wake_status_ = WaitStatus::Ready;
+    bool ending_ = false;
     // fiber
     struct Fiber;
     std::unique_ptr<Fiber> fiber_;
@@ -245,6 +246,13 @@ public:
     void RunFor(std::uint64_t ms);
     // Ends the running fiber thread at once (ExitThread); on the root thread it only records the code.
     [[noreturn]] void ExitCurrentFiber(DWORD code);
+    // Ends a thread that is not running (a blocked or not yet started fiber) without running anything
+    // more on it; used when its process ends. The root thread and the running thread are left alone.
+    void EndOtherThread(Thread* t, DWORD code);
+    // Run on a fiber thread's own stack when it starts, before its entry, and when it ends (its entry
+    // returned or ExitCurrentFiber). The kernel area runs modules' thread attach and detach here.
+    std::function<void(Thread*)> on_thread_start;
+    std::function<void(Thread*)> on_thread_end;
     // Threads blocked now, with what they wait for (for stall reports).
     std::string DescribeBlocked() const;
     // Called when a root wait stalls, with DescribeBlocked(); tests turn it into a failure.
@@ -258,6 +266,7 @@ private:
     Thread* PickRunnable();
     void RunFiber(Thread* t);
     void SwitchToRoot(Thread* t);
+    void RunThreadEnd(Thread* t);
     static void FiberMain(unsigned lo, unsigned hi);
     std::optional<std::uint64_t> EarliestDeadline(const Thread* root_self,
                                                   std::optional<std::uint64_t> own) const;
