@@ -16,6 +16,9 @@
 
 namespace bv {
 
+class SecurityDatabase;
+struct UserRecord;
+
 inline constexpr char kBasicListFileName[] = "BASIC.LFL";
 inline constexpr char kResourceListFile[] = "DEFS\\RESOURCE.LFL";
 // The temporary file a writer builds the new list file in, in the list file's own directory.
@@ -64,6 +67,13 @@ bool ReadsToTheEnd(std::string_view file_bytes);
 bool IsWritableEntry(std::string_view entry);
 // True when a section name makes a header line that selects it: 1-252 printable characters, no "]".
 bool IsWritableSectionName(std::string_view section);
+
+// A group's list (or, without a group, a list of BASIC.LFL) from the directory of the database: the group's
+// list file name is checked with IsListFileName (an invalid one gives 0 and leaves the list untouched).
+int LoadUserList(const SecurityDatabase& db, const UserRecord* group, Pool& pool, StringList& list,
+                 std::string_view section);
+// A list of DEFS\RESOURCE.LFL below the install directory of the database.
+int LoadResourceList(const SecurityDatabase& db, Pool& pool, StringList& list, std::string_view section);
 
 // A group's list: `list_file_name` (checked with IsListFileName; an invalid name loads nothing and gives
 // 0) in the directory of `database_path` (up to and including its last backslash; none gives 0).
