@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/pool.h"
@@ -74,6 +75,10 @@ public:
     ~OwnedStringList() { StringListClear(pool_, list_); }
     OwnedStringList(const OwnedStringList&) = delete;
     OwnedStringList& operator=(const OwnedStringList&) = delete;
+    OwnedStringList(OwnedStringList&& other) noexcept : pool_(std::move(other.pool_)), list_(other.list_) {
+        other.list_ = StringList{};
+    }
+    OwnedStringList& operator=(OwnedStringList&&) = delete;
 
     Pool& pool() { return pool_; }
     const Pool& pool() const { return pool_; }

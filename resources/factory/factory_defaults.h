@@ -25,6 +25,11 @@ struct FactoryGroup {
     std::uint8_t user_class;
 };
 
+// The install directory, and the loader program that Windows starts through the RunServices value
+// "Brimvault" (the install directory is read back from that value).
+inline constexpr std::string_view kInstallDirectory = "C:\\BV95\\";
+inline constexpr std::string_view kLoaderProgramName = "BVLOADER.EXE";
+
 inline constexpr std::string_view kStartupGroupName = "Startup";
 inline constexpr std::string_view kSingleUserGroupName = "Single User";
 

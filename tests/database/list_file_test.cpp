@@ -2,6 +2,7 @@
 // file exactly as it was, loading a group's lists and the resource lists.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -204,8 +205,7 @@ TEST(ListFileFailure, LeftOverBackupIsReplaced) {
 class GroupLists : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(bv::InitDatabase(db, bv::DatabaseLocal), 1);
-        ASSERT_STREQ(db.path, "C:\\BV95\\LOCAL\\BV.DB");
+        std::strcpy(db.path, "C:\\BV95\\LOCAL\\BV.DB");
         group = bv::AddUser(db, "Pupils", bv::UserClassOrdinary);
         ASSERT_NE(group, nullptr);
         group->set_list_file("00000001.LFL");
@@ -246,6 +246,25 @@ TEST_F(GroupLists, ADatabasePathWithoutABackslashLoadsNothing) {
     EXPECT_EQ(bv::LoadUserList(db, group, l.pool(), l.list(), "AllowedPrograms"), 0);
     EXPECT_EQ(bv::LoadResourceList(db, l.pool(), l.list(), "AlwaysAllowedPrograms"), 0);
     EXPECT_EQ(l.Entries(), (Lines{"untouched"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ListFileFailure, WriteProtectedFloppyKeepsItsListFile) {
+    auto config = w95::sim::Machine::DefaultConfig();
+    for (auto& d : config.drives)
+        if (d.letter == 'A') d.write_protected = true;
+    bvtest::TestMachine m(config);
+    m.WriteHostFile('A', "LISTS.LFL", kBefore);
+    bv::OwnedStringList l = ListOf({"new"});
+    EXPECT_EQ(bv::WriteListSection(l, "A:\\LISTS.LFL", "S"), 0);
+    EXPECT_EQ(bv::RemoveListSection("A:\\LISTS.LFL", "S"), 0);
+    EXPECT_EQ(m.ReadHostFile('A', "LISTS.LFL"), kBefore);
+    bv::OwnedStringList back;
+    EXPECT_EQ(bv::ReadListSection(back, "A:\\LISTS.LFL", "S"), 1); // reading still works
+    EXPECT_EQ(back.Entries(), (Lines{"old"}));
 }
 
 } // namespace
