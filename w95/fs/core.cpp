@@ -140,8 +140,10 @@ DWORD ApplyNames(std::string_view text, std::vector<std::string>& parts, ParseMo
             if (!parts.empty()) parts.pop_back();
             continue;
         }
-        // Windows drops trailing dots and spaces from a name.
-        while (!name.empty() && (name.back() == '.' || name.back() == ' '))
+        // Windows drops trailing dots and spaces from a name (a pattern keeps them: "*." means no extension).
+        bool pattern =
+            mode == ParseMode::Pattern && last && name.find_first_of("*?") != std::string_view::npos;
+        while (!pattern && !name.empty() && (name.back() == '.' || name.back() == ' '))
             name.remove_suffix(1);
         if (name.empty()) return ERROR_INVALID_NAME;
         if (name.size() > 255) return ERROR_FILENAME_EXCED_RANGE;
@@ -676,9 +678,12 @@ DWORD CheckSharing(dev_t dev, ino_t ino, DWORD access, DWORD share) {
     std::erase_if(opens, [](const std::weak_ptr<OpenRecord>& w) { return w.expired(); });
     const bool reads = access & (GENERIC_READ | GENERIC_ALL | GENERIC_EXECUTE);
     const bool writes = access & (GENERIC_WRITE | GENERIC_ALL);
+    if (!reads && !writes) return 0;
     for (const auto& w : opens) {
         auto o = w.lock();
         if (!o || o->dev != dev || o->ino != ino) continue;
+        // Opens without read or write access (attribute queries, devices) take no part in sharing.
+        if (!(o->access & (GENERIC_READ | GENERIC_WRITE | GENERIC_ALL | GENERIC_EXECUTE))) continue;
         const bool o_reads = o->access & (GENERIC_READ | GENERIC_ALL | GENERIC_EXECUTE);
         const bool o_writes = o->access & (GENERIC_WRITE | GENERIC_ALL);
         if ((reads && !(o->share & FILE_SHARE_READ)) || (writes && !(o->share & FILE_SHARE_WRITE)) ||

@@ -1,6 +1,11 @@
 #include "w95/sim/machine.h"
 
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -24,11 +29,65 @@ const char* KindName(DriveKind k) {
     }
     return "fixed";
 }
-std::optional<DriveKind> KindFromName(const std::string& s) {
+// Accepts the names Save writes and the usual spellings ("CD-ROM", "RAM disk"), ignoring case.
+std::optional<DriveKind> KindFromName(std::string s) {
+    std::string key;
+    for (char c : s)
+        if (c != '-' && c != ' ' && c != '_')
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (DriveKind k : {DriveKind::Floppy, DriveKind::Removable, DriveKind::Fixed, DriveKind::Remote,
                         DriveKind::CdRom, DriveKind::RamDisk})
-        if (s == KindName(k)) return k;
+        if (key == KindName(k)) return k;
+    if (key == "network") return DriveKind::Remote;
+    if (key == "harddisk" || key == "hard") return DriveKind::Fixed;
     return std::nullopt;
+}
+
+std::string SerialText(DWORD serial) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04X-%04X", serial >> 16, serial & 0xFFFF);
+    return buf;
+}
+
+// "1A2B-3C4D" (as DIR and the drive's properties show it) or a number.
+std::optional<DWORD> SerialFrom(const nlohmann::json& j) {
+    if (j.is_number_unsigned() && j.get<std::uint64_t>() <= 0xFFFFFFFFu) return j.get<DWORD>();
+    if (!j.is_string()) return std::nullopt;
+    std::string text = j.get<std::string>();
+    std::string hex;
+    for (char c : text)
+        if (c != '-') hex += c;
+    if (hex.empty() || hex.size() > 8 || (text.find('-') != std::string::npos && text.find('-') != 4) ||
+        hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return std::nullopt;
+    return static_cast<DWORD>(std::stoul(hex, nullptr, 16));
+}
+
+// "\\SERVER\SHARE": two names, nothing more.
+bool IsShareName(const std::string& unc) {
+    if (unc.size() < 5 || unc[0] != '\\' || unc[1] != '\\') return false;
+    std::size_t slash = unc.find('\\', 2);
+    if (slash == std::string::npos || slash == 2 || slash + 1 >= unc.size()) return false;
+    if (unc.find('\\', slash + 1) != std::string::npos) return false;
+    for (char c : unc)
+        if (static_cast<unsigned char>(c) < 32 || std::strchr("/<>:\"|*?", c)) return false;
+    return true;
+}
+
+// "C:\WINDOWS": a drive letter, a colon, a backslash.
+bool IsDrivePath(const std::string& p) {
+    return p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' && p[2] == '\\';
+}
+} // namespace
+
+namespace {
+// Files keep their Windows attributes and 8.3 names in extended attributes of the host files.
+std::string CheckHostFileSystem(const std::filesystem::path& dir) {
+    char b;
+    if (::getxattr(dir.c_str(), "user.w95.probe", &b, 1) < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP))
+        return dir.string() +
+               ": the host file system keeps no extended attributes (user.*), which a machine's files need";
+    return {};
 }
 } // namespace
 
@@ -57,9 +116,10 @@ bool Machine::Save(std::string* error) const {
         j["drives"].push_back({{"letter", std::string(1, d.letter)},
                                {"type", KindName(d.kind)},
                                {"host", inside ? rel.generic_string() : d.host.string()},
-                               {"serial", d.serial},
+                               {"serial", SerialText(d.serial)},
                                {"label", d.label},
-                               {"media_present", d.media_present}});
+                               {"media_present", d.media_present},
+                               {"write_protected", d.write_protected}});
     }
     j["shares"] = nlohmann::json::array();
     for (const auto& s : config_.shares)
@@ -93,6 +153,10 @@ std::optional<Machine> Machine::Create(const std::filesystem::path& dir, Machine
         return std::nullopt;
     }
     auto abs = std::filesystem::absolute(dir);
+    if (std::string problem = CheckHostFileSystem(abs); !problem.empty()) {
+        if (error) *error = problem;
+        return std::nullopt;
+    }
     if (!overwrite && std::filesystem::exists(abs / "machine.json")) {
         if (error)
             *error = (abs / "machine.json").string() +
@@ -110,7 +174,8 @@ std::optional<Machine> Machine::Create(const std::filesystem::path& dir, Machine
     }
     Machine m(abs, std::move(config));
     // The Windows folders, on the drive their paths name.
-    for (const std::string& win : {m.config_.windows_dir, m.config_.system_dir}) {
+    for (const std::string& win :
+         {m.config_.windows_dir, m.config_.system_dir, m.config_.windows_dir + "\\TEMP"}) {
         if (win.size() < 3 || win[1] != ':') continue;
         const DriveConfig* d = m.drive(win[0]);
         if (!d) continue;
@@ -151,62 +216,131 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
     auto abs = std::filesystem::absolute(dir, ec);
     if (ec) return fail(dir.string() + ": " + ec.message());
     auto file = abs / "machine.json";
+    if (!std::filesystem::is_directory(abs, ec))
+        return fail(abs.string() + ": no machine directory here (create one with 'bvsim machine init')");
     std::ifstream in(file);
     if (!in)
         return fail(file.string() + ": no machine configuration here (create one with 'bvsim machine init')");
+    const std::string where = file.string() + ": ";
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(in);
     } catch (const std::exception& e) {
-        return fail(file.string() + ": not a valid machine configuration: " + e.what());
+        return fail(where + "not a valid machine configuration: " + e.what());
     }
+    if (!j.is_object()) return fail(where + "not a valid machine configuration: expected an object");
     MachineConfig c;
-    try {
-        c.computer_name = j.value("computer_name", c.computer_name);
-        c.user_name = j.value("user_name", c.user_name);
-        c.version_major = j.value("version_major", c.version_major);
-        c.version_minor = j.value("version_minor", c.version_minor);
-        c.build = j.value("build", c.build);
-        c.processor_type = j.value("processor_type", c.processor_type);
-        c.windows_dir = j.value("windows_dir", c.windows_dir);
-        c.system_dir = j.value("system_dir", c.system_dir);
-        if (!j.contains("drives") || !j["drives"].is_array())
-            return fail(file.string() + ": 'drives' is missing or not a list");
-        for (const auto& jd : j["drives"]) {
-            DriveConfig d;
-            std::string letter = jd.at("letter").get<std::string>();
-            if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
-                return fail(file.string() + ": drive letter '" + letter + "' is not a letter A-Z");
-            d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
-            auto kind = KindFromName(jd.at("type").get<std::string>());
-            if (!kind)
-                return fail(file.string() + ": drive " + letter + ": unknown type '" +
-                            jd.at("type").get<std::string>() + "'");
-            d.kind = *kind;
-            std::filesystem::path host = jd.value("host", std::string(1, d.letter));
-            d.host = host.is_absolute() ? host : abs / host;
-            d.serial = jd.value("serial", 0u);
-            d.label = jd.value("label", std::string());
-            d.media_present = jd.value("media_present", true);
-            for (const auto& other : c.drives)
-                if (other.letter == d.letter)
-                    return fail(file.string() + ": drive " + letter + " is listed twice");
-            c.drives.push_back(std::move(d));
+    std::string problem;
+    // Reads an optional field, keeping the default; a value of the wrong type is a problem.
+    auto text = [&](const nlohmann::json& o, const char* key, std::string& out, const std::string& ctx) {
+        if (!o.contains(key)) return;
+        if (!o[key].is_string())
+            problem = ctx + "'" + key + "' must be a text";
+        else
+            out = o[key].get<std::string>();
+    };
+    auto number = [&](const nlohmann::json& o, const char* key, DWORD& out, const std::string& ctx) {
+        if (!o.contains(key)) return;
+        if (!o[key].is_number_unsigned() || o[key].get<std::uint64_t>() > 0xFFFFFFFFu)
+            problem = ctx + "'" + key + "' must be a number";
+        else
+            out = o[key].get<DWORD>();
+    };
+    auto flag = [&](const nlohmann::json& o, const char* key, bool& out, const std::string& ctx) {
+        if (!o.contains(key)) return;
+        if (!o[key].is_boolean())
+            problem = ctx + "'" + key + "' must be true or false";
+        else
+            out = o[key].get<bool>();
+    };
+    text(j, "computer_name", c.computer_name, "");
+    text(j, "user_name", c.user_name, "");
+    number(j, "version_major", c.version_major, "");
+    number(j, "version_minor", c.version_minor, "");
+    number(j, "build", c.build, "");
+    number(j, "processor_type", c.processor_type, "");
+    text(j, "windows_dir", c.windows_dir, "");
+    text(j, "system_dir", c.system_dir, "");
+    if (!problem.empty()) return fail(where + problem);
+    if (!j.contains("drives") || !j["drives"].is_array())
+        return fail(where + "'drives' is missing or not a list");
+    for (std::size_t i = 0; i < j["drives"].size(); ++i) {
+        const auto& jd = j["drives"][i];
+        std::string ctx = "drive " + std::to_string(i + 1) + ": ";
+        if (!jd.is_object()) return fail(where + ctx + "expected an object");
+        DriveConfig d;
+        std::string letter;
+        text(jd, "letter", letter, ctx);
+        if (!problem.empty()) return fail(where + problem);
+        if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
+            return fail(where + ctx + "letter '" + letter + "' is not a letter A-Z");
+        d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+        ctx = std::string("drive ") + d.letter + ": ";
+        std::string type;
+        text(jd, "type", type, ctx);
+        if (!problem.empty()) return fail(where + problem);
+        auto kind = KindFromName(type);
+        if (!kind)
+            return fail(where + ctx + "unknown type '" + type +
+                        "' (floppy, removable, fixed, remote, cdrom or ramdisk)");
+        d.kind = *kind;
+        std::string host = std::string(1, d.letter);
+        text(jd, "host", host, ctx);
+        if (host.empty()) problem = ctx + "'host' is empty";
+        if (jd.contains("serial")) {
+            auto serial = SerialFrom(jd["serial"]);
+            if (!serial) return fail(where + ctx + "'serial' must be a number or XXXX-XXXX in hex");
+            d.serial = *serial;
         }
-        if (j.contains("shares")) {
-            for (const auto& js : j["shares"]) {
-                ShareConfig s;
-                s.unc = js.at("unc").get<std::string>();
-                std::filesystem::path host = js.at("host").get<std::string>();
-                s.host = host.is_absolute() ? host : abs / host;
-                s.password = js.value("password", std::string());
-                c.shares.push_back(std::move(s));
-            }
-        }
-    } catch (const std::exception& e) {
-        return fail(file.string() + ": not a valid machine configuration: " + e.what());
+        text(jd, "label", d.label, ctx);
+        flag(jd, "media_present", d.media_present, ctx);
+        flag(jd, "write_protected", d.write_protected, ctx);
+        if (!problem.empty()) return fail(where + problem);
+        d.host = std::filesystem::path(host).is_absolute() ? std::filesystem::path(host) : abs / host;
+        for (const auto& other : c.drives)
+            if (other.letter == d.letter) return fail(where + ctx + "listed twice");
+        c.drives.push_back(std::move(d));
     }
-    return Machine(abs, std::move(c));
+    if (j.contains("shares")) {
+        if (!j["shares"].is_array()) return fail(where + "'shares' is not a list");
+        for (std::size_t i = 0; i < j["shares"].size(); ++i) {
+            const auto& js = j["shares"][i];
+            std::string ctx = "share " + std::to_string(i + 1) + ": ";
+            if (!js.is_object()) return fail(where + ctx + "expected an object");
+            ShareConfig sh;
+            std::string host;
+            text(js, "unc", sh.unc, ctx);
+            text(js, "host", host, ctx);
+            text(js, "password", sh.password, ctx);
+            if (!problem.empty()) return fail(where + problem);
+            if (!IsShareName(sh.unc)) return fail(where + ctx + "'" + sh.unc + "' is not \\\\SERVER\\SHARE");
+            if (host.empty()) return fail(where + ctx + "'host' is missing");
+            sh.host = std::filesystem::path(host).is_absolute() ? std::filesystem::path(host) : abs / host;
+            for (const auto& other : c.shares) {
+                bool same = other.unc.size() == sh.unc.size();
+                for (std::size_t k = 0; same && k < sh.unc.size(); ++k)
+                    same = std::toupper(static_cast<unsigned char>(other.unc[k])) ==
+                           std::toupper(static_cast<unsigned char>(sh.unc[k]));
+                if (same) return fail(where + ctx + sh.unc + " is listed twice");
+            }
+            c.shares.push_back(std::move(sh));
+        }
+    }
+    Machine m(abs, std::move(c));
+    // The Windows folders must lie on a drive of this machine, whose folder exists.
+    for (const auto& [key, value] :
+         {std::pair<const char*, const std::string&>{"windows_dir", m.config_.windows_dir},
+          {"system_dir", m.config_.system_dir}}) {
+        if (!IsDrivePath(value))
+            return fail(where + "'" + key + "' (" + value + ") is not a path like C:\\WINDOWS");
+        const DriveConfig* d = m.drive(value[0]);
+        if (!d) return fail(where + "'" + key + "' (" + value + ") is on a drive the machine does not have");
+        if (!std::filesystem::is_directory(d->host, ec))
+            return fail(where + "drive " + std::string(1, d->letter) + ": folder " + d->host.string() +
+                        " does not exist");
+    }
+    if (std::string bad = CheckHostFileSystem(abs); !bad.empty()) return fail(bad);
+    return m;
 }
 
 } // namespace w95::sim
