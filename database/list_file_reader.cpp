@@ -42,6 +42,21 @@ bool ListFileReader::ReadLine(ListByteSource& source, char (&line)[kLineBufferSi
             valid_ = source.Read(buffer_, kBlockSize);
             if (valid_ == 0) break; // end of file: a line without CR or LF is not delivered
         }
+        if (started) {
+            // The run of ordinary characters up to the next CR, LF or NUL goes over at once.
+            const unsigned char* from = buffer_ + position_;
+            const unsigned char* end = buffer_ + valid_;
+            const unsigned char* at = from;
+            while (at < end && *at != '\r' && *at != '\n' && *at != '\0')
+                ++at;
+            auto run = static_cast<std::size_t>(at - from);
+            if (used + run > kMaxLineLength)
+                break; // 254 characters or more: the reading of the file ends here
+            std::memcpy(line + used, from, run);
+            used += run;
+            position_ += static_cast<std::uint32_t>(run);
+            if (at == end) continue;
+        }
         unsigned char c = buffer_[position_++];
         if (!started) {
             if (!IsPrintableAnsi(c)) continue;
