@@ -11,7 +11,9 @@ namespace w95 {
 
 using SIZE_T = std::size_t;
 using HLOCAL = HANDLE;
-using FARPROC = INT_PTR (*)();
+// Win32 declares INT_PTR (*)(); the argument-less void form is what every exported function casts to and
+// from without a warning about mismatched function types.
+using FARPROC = void (*)();
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
 
 // ---- handles ----

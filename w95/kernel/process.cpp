@@ -98,6 +98,8 @@ KernelState& State(sim::Session& s) {
 }
 
 ProcessKernel& Of(sim::Process* p) {
+    // Whoever holds kernel state in a process needs the end of its threads and of the process seen to.
+    State(sim::RequireSession());
     return p->Get<ProcessKernel>();
 }
 

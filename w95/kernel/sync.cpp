@@ -49,6 +49,7 @@ public:
 // of object fails with ERROR_INVALID_HANDLE.
 template <class T, class Init> HANDLE CreateNamed(LPCSTR name, Init init) {
     sim::Session& s = sim::RequireSession();
+    State(s); // the handles are closed when their process ends
     sim::Process* p = s.current_process();
     if (name && *name) {
         if (auto existing = s.FindNamed(name)) {
@@ -88,6 +89,7 @@ template <class T> HANDLE OpenNamed(LPCSTR name) {
         return nullptr;
     }
     sim::Process* p = s.current_process();
+    State(s);
     return s.handles().Add(typed, p ? p->id() : 0);
 }
 
