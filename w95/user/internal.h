@@ -1,16 +1,244 @@
-// Inside the window system: what the areas of w95/user (and the dialogs and controls built on them) share.
-// Not for system code, which uses w95/user/user.h.
+// Inside the window system: the window, class, queue and hook objects that the areas of w95/user (and the
+// dialogs and controls built on them) share. Not for system code, which uses w95/user/user.h.
+//
+// Ownership. The session's UserState owns every window (by handle value, never reused), class and hook.
+// A window procedure running for a window keeps it alive through a shared_ptr, so a window destroyed
+// during its own message is only unlinked: later calls with its handle fail cleanly.
+// Threads. Each simulated thread has a Queue (posted messages, messages sent to it by other threads, its
+// timers, the input delivered to it, its active and focus windows). Cross-thread sends wait in
+// WaitProcessingSends, which keeps answering messages sent to the waiting thread, as Windows does.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "w95/sim/input.h"
+#include "w95/sim/session.h"
+#include "w95/sim/user.h"
 #include "w95/user/user.h"
 
 namespace w95::user {
+
+// ---- classes and windows ----
+
+struct WindowClass {
+    std::string name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int cls_extra = 0;
+    int wnd_extra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    LPCSTR menu_name = nullptr; // as given (a resource id or a pointer the registering module keeps)
+    DWORD process = 0;          // registering process; 0 for system classes
+    bool system = false;
+    int windows = 0; // windows of the class that exist
+    std::vector<BYTE> extra;
+};
+
+struct Window {
+    enum class State { Creating, Alive, Destroying, Destroyed };
+
+    ULONG handle = 0;
+    HWND hwnd() const { return UlongToHandleOf<HWND>(handle); }
+    std::shared_ptr<WindowClass> cls;
+    DWORD thread = 0; // 0: the desktop, which belongs to no thread
+    DWORD process = 0;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    std::string text;
+    Window* parent = nullptr; // the desktop for top-level windows
+    HWND owner = nullptr;     // top-level windows only
+    UINT_PTR id = 0;          // child windows: the control id
+    HMENU menu = nullptr;     // top-level windows: the menu
+    HINSTANCE instance = nullptr;
+    RECT rect{};        // window rectangle in the parent's client coordinates (screen for top-level)
+    RECT normal_rect{}; // before minimising or maximising
+    std::vector<std::shared_ptr<Window>> children; // z-order, topmost first
+    std::vector<BYTE> extra;
+    LONG_PTR user_data = 0;
+    std::map<std::string, HANDLE> props;
+    State state = State::Creating;
+
+    bool alive() const { return state == State::Creating || state == State::Alive; }
+    bool is_child() const { return (style & WS_CHILD) != 0; }
+    bool visible() const { return (style & WS_VISIBLE) != 0; }
+    bool enabled() const { return (style & WS_DISABLED) == 0; }
+    bool topmost() const { return (ex_style & WS_EX_TOPMOST) != 0; }
+};
+
+// Distances from the window rectangle's edges to its client area (from the styles, as Windows 95 draws
+// frames, captions and menu bars).
+RECT NonClientInsets(const Window& w);
+// Screen rectangle of the window and of its client area.
+RECT ScreenRect(const Window& w);
+RECT ScreenClientRect(const Window& w);
+
+// ---- queues ----
+
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    DWORD sender = 0;
+    LRESULT result = 0;
+    bool done = false;   // answered (or abandoned); the sender may go on
+    bool notify = false; // SendNotifyMessage: nobody waits
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    std::uint64_t due = 0;
+};
+
+// One input event handed to the thread whose window it is for.
+struct RawInput {
+    sim::InputEvent event;
+    HWND target = nullptr;
+    bool previous_down = false; // key events: the key was down before this event
+    bool alt_down = false;      // key events: Alt was down
+    bool dbl_click = false;     // button downs: the second down of a double-click
+};
+
+inline constexpr int kHookKinds = WH_MAX - WH_MIN + 1;
+inline int HookIndex(int id) {
+    return id - WH_MIN;
+}
+
+struct Queue {
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;       // sent to this thread by others, oldest first
+    std::vector<std::shared_ptr<SentMessage>> receiving; // being answered now, innermost last
+    bool quit = false;
+    int quit_code = 0;
+    std::vector<Timer> timers;
+    std::deque<RawInput> input;
+    HWND active = nullptr;
+    HWND focus = nullptr;
+    MSG last{};            // the last message retrieved (GetMessagePos, GetMessageTime)
+    int send_depth = 0;    // nested deliveries to window procedures
+    int defproc_depth = 0; // inside DefWindowProcA
+    std::array<int, kHookKinds> hook_depth{};
+    UINT_PTR next_timer = 1;
+};
+
+// ---- hooks ----
+
+struct Hook {
+    ULONG handle = 0;
+    int id = 0;
+    HOOKPROC proc = nullptr;
+    HINSTANCE module = nullptr;
+    DWORD thread = 0; // 0: every thread
+    DWORD installer_thread = 0;
+    DWORD installer_process = 0;
+    bool dead = false; // unhooked; kept while a call of it is still running
+    int calls = 0;
+};
+
+// ---- the window system of a session ----
+
+struct UserState {
+    std::map<ULONG, std::shared_ptr<Window>> windows;
+    ULONG next_window = 0x00010000;
+    std::shared_ptr<Window> desktop;
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    ATOM next_atom = 0xC000;
+    std::map<std::string, UINT> registered; // upper-case name -> message
+    std::map<UINT, std::string> registered_names;
+    UINT next_registered = 0xC000;
+    std::vector<WNDPROC> proc_values; // 32-bit procedure values: 0xFFFF0000 | index
+    std::array<std::vector<std::shared_ptr<Hook>>, kHookKinds> hooks; // newest first
+    ULONG next_hook = 0x00A00000;
+    std::map<DWORD, std::vector<HINSTANCE>> attached_modules; // process -> modules attached for hooks
+    std::function<void(sim::Process*, HINSTANCE)> module_attacher;
+    HWND foreground = nullptr;
+    HWND capture = nullptr;
+    POINT cursor{320, 240};
+    std::array<BYTE, 256> async_keys{}; // 0x80 down, 0x01 pressed since the last GetAsyncKeyState
+    std::array<BYTE, 256> keys{};       // as messages were retrieved: 0x80 down, 0x01 toggled
+    DWORD input_thread = 0;             // the thread an input event was handed to and not yet taken
+    int cascade = 0;                    // next CW_USEDEFAULT position
+    std::vector<std::pair<int, sim::MessageObserver>> observers;
+    int next_observer = 1;
+    std::string wallpaper;
+};
+
+UserState& State();
+// The window of a handle (nullptr for a stale, forged or destroyed one; the desktop for its handle).
+Window* Find(HWND hwnd);
+std::shared_ptr<Window> FindShared(HWND hwnd);
+// As Find, setting ERROR_INVALID_WINDOW_HANDLE when there is none.
+Window* Require(HWND hwnd);
+Window* Desktop();
+Queue& QueueOf(sim::Thread* t);
+Queue& CurrentQueue();
+DWORD CurrentThreadId();
+// The top-level window of w (w itself for a top-level window).
+Window* TopLevel(Window* w);
+
+// Sends without the checks of SendMessageA (the window exists); cross-thread sends wait as Windows does.
+LRESULT Send(Window* w, UINT msg, WPARAM wp, LPARAM lp);
+// Sends to a window of another thread without waiting (SendNotifyMessage); same thread: Send.
+void Notify(Window* w, UINT msg, WPARAM wp, LPARAM lp);
+// Waits until `ready` holds, answering messages sent to this thread meanwhile.
+sim::WaitStatus WaitProcessingSends(const std::function<bool()>& ready, DWORD timeout, std::string_view what);
+// Answers every message other threads have sent to this thread.
+void ProcessSentMessages();
+// Calls a window procedure (or a 32-bit procedure value) with the bookkeeping of a delivery.
+LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+WNDPROC ResolveProc(WNDPROC value);
+LONG ProcValue(WNDPROC proc);
+
+// Hooks: calls the chain of `id` for the running thread (thread hooks, then global ones, newest first);
+// 0 when there is none.
+LRESULT CallHooks(int id, int code, WPARAM wp, LPARAM lp);
+bool HasHooks(int id);
+// Tells the observers (sequence recorders, tracing) about a delivery or a hook call.
+void Observe(sim::MessageEvent::Kind kind, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int hook_id = 0);
+
+// Creation, destruction, positions (used by dialogs and controls as well).
+void LinkWindow(Window* parent, const std::shared_ptr<Window>& w, HWND insert_after);
+void UnlinkWindow(Window* w);
+void DestroyWindowsOfThread(DWORD thread);
+// The deepest visible, enabled window under a screen point (the desktop when none).
+Window* WindowAt(POINT pt);
+// DefWindowProcA's hit-test of a screen point.
+LRESULT HitTest(const Window& w, POINT pt);
+
+// Activation and focus.
+bool ActivateWindow(Window* w, bool mouse, bool make_foreground);
+void ActivateAnotherWindow(Window* leaving);
+void DoAltTab();
+
+// Input: the next input message for the running thread (hooks applied), if any.
+bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove);
+bool InputWaiting();
+
+// Retrieval used by GetMessageA/PeekMessageA and modal loops.
+BOOL Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool wait, bool allow_input);
+
+// Internal message a thread receives to activate one of its windows on another thread's behalf.
+inline constexpr UINT kInternalActivate = 0x80000001u;
+
+// ---- message boxes ----
 
 // The buttons of a message box style, left to right, and its default button.
 std::vector<int> BoxButtons(UINT style);
@@ -22,5 +250,16 @@ bool RunBoxLoop(HWND owner, const std::string& text, const std::function<bool()>
 
 // The virtual key typing `c` on the US keyboard, and whether Shift is needed (vk 0: no such key).
 std::pair<BYTE, bool> KeyForChar(char c);
+// The character a key gives with the given Shift state (0: none).
+char CharForKey(BYTE vk, bool shift, bool caps);
+
+// Keeps the wallpaper in the user's desktop settings (HKEY_CURRENT_USER\Control Panel\Desktop).
+void StoreWallpaper(const std::string& path);
+
+// Screen size.
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr int kMaxSendDepth = 200;
+inline constexpr int kMaxHookDepth = 8;
 
 } // namespace w95::user

@@ -1,0 +1,304 @@
+// Windows: creation and destruction sequences, refusal by the CBT hook, the window tree, texts, longs,
+// subclassing, stale handles.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/sequence.h"
+#include "tests/support/test_machine.h"
+#include "w95/sim/user.h"
+#include "w95/windows.h"
+
+using namespace w95;
+using namespace bvtest;
+
+namespace {
+
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    return DefWindowProcA(h, m, w, l);
+}
+
+ATOM RegisterPlain(const char* name, UINT style = 0, int extra = 0) {
+    WNDCLASSA wc{};
+    wc.style = style;
+    wc.lpfnWndProc = &PlainProc;
+    wc.cbWndExtra = extra;
+    wc.lpszClassName = name;
+    return RegisterClassA(&wc);
+}
+
+HINSTANCE Module(ULONG v) {
+    return UlongToHandleOf<HINSTANCE>(v);
+}
+
+LRESULT PassCbt(int code, WPARAM w, LPARAM l) {
+    return CallNextHookEx(nullptr, code, w, l);
+}
+
+} // namespace
+
+TEST(Windows, CreatingAVisibleOverlappedWindowSendsTheWindows95Sequence) {
+    TestMachine m;
+    ASSERT_NE(RegisterPlain("Frame"), 0);
+    HHOOK cbt = SetWindowsHookExA(WH_CBT, &PassCbt, Module(0x10000000), 0);
+    ASSERT_NE(cbt, nullptr);
+    SequenceRecorder rec(m.session());
+    HWND h = CreateWindowExA(0, "Frame", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_SEQUENCE(rec, "create",
+                    {HookCall(WH_CBT, HCBT_CREATEWND), Sent(WM_GETMINMAXINFO), Sent(WM_NCCREATE),
+                     Sent(WM_NCCALCSIZE), Sent(WM_CREATE), SentW(WM_SIZE, SIZE_RESTORED), Sent(WM_MOVE),
+                     SentW(WM_SHOWWINDOW, TRUE), Sent(WM_WINDOWPOSCHANGING), Sent(WM_WINDOWPOSCHANGED),
+                     HookCall(WH_CBT, HCBT_ACTIVATE), Sent(WM_WINDOWPOSCHANGING), Sent(WM_WINDOWPOSCHANGED),
+                     SentW(WM_ACTIVATEAPP, TRUE), SentW(WM_NCACTIVATE, TRUE), SentW(WM_ACTIVATE, WA_ACTIVE),
+                     HookCall(WH_CBT, HCBT_SETFOCUS), Sent(WM_SETFOCUS, kDefWinProc)});
+    EXPECT_EQ(GetForegroundWindow(), h);
+    EXPECT_EQ(GetActiveWindow(), h);
+    EXPECT_EQ(GetFocus(), h);
+    char title[16];
+    EXPECT_EQ(GetWindowTextA(h, title, sizeof title), 4);
+    EXPECT_STREQ(title, "Main");
+    EXPECT_EQ(m.session().transcript().Of("window.create").at(0).text,
+              "\"Frame\" \"Main\" in C:\\WINDOWS\\TEST.EXE");
+}
+
+TEST(Windows, DestroyingSendsDestroyParentFirstAndNcDestroyChildrenFirstAndHandlesStayDead) {
+    TestMachine m;
+    RegisterPlain("Frame");
+    HWND top =
+        CreateWindowExA(0, "Frame", "T", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExA(0, "Frame", "C", WS_CHILD | WS_VISIBLE, 1, 1, 10, 10, top,
+                                 reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    SequenceRecorder rec(m.session());
+    rec.IgnoreHooks();
+    ASSERT_TRUE(DestroyWindow(top));
+    std::vector<std::pair<HWND, UINT>> got;
+    for (auto& e : rec.events())
+        if (e.message == WM_DESTROY || e.message == WM_NCDESTROY) got.emplace_back(e.hwnd, e.message);
+    EXPECT_EQ(got, (std::vector<std::pair<HWND, UINT>>{
+                       {top, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}}));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    SetLastError(0);
+    EXPECT_FALSE(SetWindowTextA(child, "x"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(SendMessageA(top, WM_USER, 1, 2), 0);
+    EXPECT_FALSE(DestroyWindow(top));
+    // A new window never gets an old handle back.
+    HWND again =
+        CreateWindowExA(0, "Frame", "T", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(again, top);
+    EXPECT_NE(again, child);
+    EXPECT_EQ(m.session().transcript().Of("window.destroy").size(), 1u);
+}
+
+TEST(Windows, ForgedAndStaleHandlesFailCleanly) {
+    TestMachine m;
+    HWND forged[] = {UlongToHandleOf<HWND>(0x1234), UlongToHandleOf<HWND>(0xFFFFFFF0),
+                     reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x123456789ULL))};
+    for (HWND h : forged) {
+        SetLastError(0);
+        EXPECT_FALSE(IsWindow(h));
+        EXPECT_EQ(GetWindowLongA(h, GWL_STYLE), 0);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+        EXPECT_EQ(SendMessageA(h, WM_CLOSE, 0, 0), 0);
+        EXPECT_FALSE(PostMessageA(h, WM_CLOSE, 0, 0));
+        EXPECT_FALSE(ShowWindow(h, SW_SHOW));
+        EXPECT_EQ(GetParent(h), nullptr);
+        char buf[8] = "x";
+        EXPECT_EQ(GetClassNameA(h, buf, sizeof buf), 0);
+        EXPECT_EQ(SetFocus(h), nullptr);
+        EXPECT_EQ(CreateWindowExA(0, "Nope", "", WS_CHILD, 0, 0, 1, 1, h, nullptr, nullptr, nullptr),
+                  nullptr);
+    }
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+}
+
+namespace {
+LRESULT RefuseFrames(int code, WPARAM w, LPARAM l) {
+    if (code == HCBT_CREATEWND) {
+        auto* cbt = reinterpret_cast<CBT_CREATEWNDA*>(l);
+        char cls[50];
+        GetClassNameA(reinterpret_cast<HWND>(w), cls, sizeof cls);
+        if (std::string(cls) == "Frame" && std::string(cbt->lpcs->lpszName) == "Game") return 1;
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+}
+} // namespace
+
+TEST(Windows, ACbtHookRefusesACreationAndCreateWindowExReturnsNull) {
+    TestMachine m;
+    RegisterPlain("Frame");
+    SetWindowsHookExA(WH_CBT, &RefuseFrames, Module(0x10000000), 0);
+    SequenceRecorder rec(m.session());
+    EXPECT_EQ(CreateWindowExA(0, "Frame", "Game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                              nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_SEQUENCE(rec, "refused", {HookCall(WH_CBT, HCBT_CREATEWND)});
+    EXPECT_EQ(m.session().transcript().Of("window.refused").at(0).text,
+              "\"Frame\" \"Game\" in C:\\WINDOWS\\TEST.EXE");
+    EXPECT_TRUE(m.session().transcript().Of("window.create").empty());
+    EXPECT_EQ(FindWindowA("Frame", nullptr), nullptr);
+    EXPECT_NE(
+        CreateWindowExA(0, "Frame", "Notes", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
+}
+
+namespace {
+struct SubclassLog {
+    std::vector<std::string> calls;
+};
+SubclassLog* g_log_unused = nullptr; // never written: tests keep state in the window's user data
+LRESULT Subclassed(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* log = reinterpret_cast<SubclassLog*>(GetPropA(h, "log"));
+    auto prev = reinterpret_cast<WNDPROC>(GetPropA(h, "prev"));
+    if (m == WM_USER + 1) {
+        log->calls.push_back("sub");
+        if (w == 1) return 99; // swallowed by the subclass
+    }
+    return CallWindowProcA(prev, h, m, w, l);
+}
+LRESULT Original(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_USER + 1) {
+        reinterpret_cast<SubclassLog*>(GetPropA(h, "log"))->calls.push_back("orig");
+        return 5;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+} // namespace
+
+TEST(Windows, SubclassingReplacesTheProcedureAndCallWindowProcReachesThePrevious) {
+    TestMachine m;
+    (void)g_log_unused;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &Original;
+    wc.lpszClassName = "Edit95";
+    RegisterClassA(&wc);
+    HWND h = CreateWindowExA(0, "Edit95", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    SubclassLog log;
+    SetPropA(h, "log", &log);
+    LONG_PTR prev = SetWindowLongPtrA(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Subclassed));
+    EXPECT_EQ(prev, reinterpret_cast<LONG_PTR>(&Original));
+    SetPropA(h, "prev", reinterpret_cast<HANDLE>(prev));
+    EXPECT_EQ(SendMessageA(h, WM_USER + 1, 1, 0), 99);
+    EXPECT_EQ(SendMessageA(h, WM_USER + 1, 0, 0), 5);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"sub", "sub", "orig"}));
+
+    // The 32-bit procedure value of GetWindowLongA works with CallWindowProcA and SetWindowLongA.
+    LONG value = GetWindowLongA(h, GWL_WNDPROC);
+    EXPECT_EQ(static_cast<ULONG>(value) >> 16, 0xFFFFu);
+    EXPECT_EQ(CallWindowProcA(reinterpret_cast<WNDPROC>(static_cast<ULONG_PTR>(static_cast<ULONG>(value))), h,
+                              WM_USER + 1, 1, 0),
+              99);
+    LONG before =
+        SetWindowLongA(h, GWL_WNDPROC, GetClassLongA(h, GCL_WNDPROC)); // back to the class procedure
+    EXPECT_EQ(before, value);
+    EXPECT_EQ(GetWindowLongPtrA(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Original));
+    // A forged 32-bit value is refused.
+    EXPECT_EQ(SetWindowLongA(h, GWL_WNDPROC, 0x12345678), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(Windows, TreeQueriesFollowZOrderAndCreationOrder) {
+    TestMachine m;
+    RegisterPlain("Frame", 0, 8);
+    HWND a =
+        CreateWindowExA(0, "Frame", "A", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND b =
+        CreateWindowExA(0, "Frame", "B", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND owned = CreateWindowExA(0, "Frame", "Owned", WS_POPUP, 0, 0, 10, 10, a, nullptr, nullptr, nullptr);
+    HWND c1 = CreateWindowExA(0, "Frame", "c1", WS_CHILD, 0, 0, 10, 10, a, reinterpret_cast<HMENU>(1),
+                              nullptr, nullptr);
+    HWND c2 = CreateWindowExA(0, "Frame", "c2", WS_CHILD, 0, 0, 10, 10, a, reinterpret_cast<HMENU>(2),
+                              nullptr, nullptr);
+    EXPECT_EQ(GetTopWindow(nullptr), owned); // newest top-level window first
+    EXPECT_EQ(GetWindow(owned, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetWindow(b, GW_HWNDNEXT), a);
+    EXPECT_EQ(GetWindow(owned, GW_OWNER), a);
+    EXPECT_EQ(GetParent(owned), a);
+    EXPECT_EQ(GetWindow(a, GW_CHILD), c1); // children in creation order
+    EXPECT_EQ(GetWindow(c1, GW_HWNDNEXT), c2);
+    EXPECT_EQ(GetWindow(c2, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetWindow(c2, GW_HWNDFIRST), c1);
+    EXPECT_EQ(GetParent(c2), a);
+    EXPECT_EQ(GetDlgItem(a, 2), c2);
+    EXPECT_EQ(GetDlgCtrlID(c2), 2);
+    EXPECT_TRUE(IsChild(a, c2));
+    EXPECT_FALSE(IsChild(b, c2));
+    EXPECT_EQ(FindWindowA("FRAME", "B"), b); // class names ignore case
+    EXPECT_EQ(FindWindowExA(a, c1, "Frame", nullptr), c2);
+    EXPECT_EQ(FindWindowA(nullptr, "c1"), nullptr); // only top-level windows
+    std::vector<HWND> seen;
+    EnumChildWindows(
+        a,
+        [](HWND h, LPARAM p) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    EXPECT_EQ(seen, (std::vector<HWND>{c1, c2}));
+    DWORD pid = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(c1, &pid), m.thread()->id());
+    EXPECT_EQ(pid, m.process()->id());
+    // Extra bytes and window longs.
+    EXPECT_EQ(SetWindowLongA(a, 4, 0x11223344), 0);
+    EXPECT_EQ(GetWindowLongA(a, 4), 0x11223344);
+    EXPECT_EQ(GetWindowLongA(a, 8), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+    EXPECT_EQ(GetWindowLongA(c2, GWL_ID), 2);
+    EXPECT_TRUE(GetWindowLongA(c2, GWL_STYLE) & WS_CHILD);
+    char cls[6];
+    EXPECT_EQ(GetClassNameA(a, cls, sizeof cls), 5);
+    EXPECT_STREQ(cls, "Frame");
+    EXPECT_EQ(GetClassNameA(a, cls, 3), 2);
+    EXPECT_STREQ(cls, "Fr");
+    EXPECT_EQ(GetWindowThreadProcessId(GetDesktopWindow(), nullptr), 0u);
+    EXPECT_FALSE(UnregisterClassA("Frame", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_HAS_WINDOWS);
+}
+
+TEST(Windows, TopmostWindowsStayAboveOthersAndGeometryMapsPoints) {
+    TestMachine m;
+    RegisterPlain("Frame");
+    HWND tm = CreateWindowExA(WS_EX_TOPMOST, "Frame", "Top", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                              nullptr, nullptr, nullptr);
+    HWND a = CreateWindowExA(0, "Frame", "A", WS_OVERLAPPED | WS_VISIBLE, 100, 100, 200, 150, nullptr,
+                             nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetTopWindow(nullptr), tm);
+    EXPECT_EQ(GetWindow(tm, GW_HWNDNEXT), a);
+    ASSERT_TRUE(SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(GetTopWindow(nullptr), a);
+    EXPECT_TRUE(GetWindowLongA(a, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SetWindowPos(a, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetTopWindow(nullptr), tm);
+    RECT r;
+    GetWindowRect(a, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.bottom, 250);
+    GetClientRect(a, &r); // caption 18 and a 3-pixel dialog frame
+    EXPECT_EQ(r.right, 200 - 6);
+    EXPECT_EQ(r.bottom, 150 - 6 - 18);
+    POINT p{0, 0};
+    ClientToScreen(a, &p);
+    EXPECT_EQ(p.x, 103);
+    EXPECT_EQ(p.y, 121);
+    HWND child =
+        CreateWindowExA(0, "Frame", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, a, nullptr, nullptr, nullptr);
+    EXPECT_EQ(WindowFromPoint(POINT{115, 135}), child);
+    EXPECT_EQ(WindowFromPoint(POINT{150, 200}), a);
+    EXPECT_EQ(WindowFromPoint(POINT{10, 10}), tm);
+    EXPECT_EQ(ChildWindowFromPoint(a, POINT{12, 12}), child);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(150, 110)), HTCAPTION);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(150, 200)), HTCLIENT);
+    EXPECT_EQ(SendMessageA(a, WM_NCHITTEST, 0, MAKELPARAM(5, 5)), HTNOWHERE);
+    EnableWindow(child, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(child));
+    EXPECT_EQ(WindowFromPoint(POINT{115, 135}), a); // disabled children are passed over
+    ShowWindow(a, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(child));
+}

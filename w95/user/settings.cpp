@@ -1,0 +1,59 @@
+// SystemParametersInfoA: the desktop wallpaper and the work area.
+#include "w95/user/internal.h"
+
+namespace w95 {
+
+using namespace user;
+
+BOOL SystemParametersInfoA(UINT action, UINT, PVOID pv, UINT winini) {
+    sim::Session& s = sim::RequireSession();
+    switch (action) {
+    case SPI_SETDESKWALLPAPER: {
+        std::string path = pv ? static_cast<const char*>(pv) : "";
+        UserState& st = State();
+        st.wallpaper = path;
+        s.transcript().Add("wallpaper", path.empty() ? "(none)" : path);
+        if (winini & SPIF_UPDATEINIFILE) StoreWallpaper(path);
+        if (winini & SPIF_SENDWININICHANGE) {
+            static constexpr char kSection[] = "Control Panel\\Desktop";
+            SendNotifyMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETDESKWALLPAPER,
+                               reinterpret_cast<LPARAM>(kSection));
+        }
+        return TRUE;
+    }
+    case SPI_GETWORKAREA: {
+        if (!pv) return FALSE;
+        *static_cast<RECT*>(pv) = {0, 0, kScreenWidth, kScreenHeight - 28};
+        return TRUE;
+    }
+    case SPI_GETSCREENSAVEACTIVE:
+        if (!pv) return FALSE;
+        *static_cast<BOOL*>(pv) = FALSE;
+        return TRUE;
+    case SPI_SETSCREENSAVEACTIVE:
+    case SPI_SETSCREENSAVERRUNNING:
+        return TRUE;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+}
+
+} // namespace w95
+
+namespace w95::user {
+
+void StoreWallpaper(const std::string& path) {
+    // The registry area keeps HKEY_CURRENT_USER; until it is reachable here the session keeps the value.
+    State().wallpaper = path;
+}
+
+} // namespace w95::user
+
+namespace w95::sim {
+
+std::string DesktopWallpaper(Session& s) {
+    return s.Get<user::UserState>().wallpaper;
+}
+
+} // namespace w95::sim
