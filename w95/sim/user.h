@@ -41,10 +41,9 @@ std::string MessageName(UINT message);
 std::string HookCodeName(int hook_id, int code);
 std::string HookKindName(int hook_id);
 
-// Called the first time a global hook of `module` runs in a process (as Windows maps the hook's library
-// into every process whose threads the hook sees). The kernel attaches the module there.
-void SetHookModuleAttacher(Session& s, std::function<void(Process*, HINSTANCE)> attach);
-// The modules attached to a process so far for its global hooks.
+// The modules attached to a process so far for its global hooks (the first time a global hook of a module
+// runs in a process, the module is attached there through EnsureModuleAttached, as Windows maps the
+// hook's library into every process whose threads the hook sees).
 std::vector<HINSTANCE> HookModulesAttached(Session& s, const Process* p);
 
 // The desktop wallpaper last set (SystemParametersInfoA).

@@ -3,6 +3,7 @@
 // processes its hook runs in.
 #include <algorithm>
 
+#include "w95/sim/modules.h"
 #include "w95/user/internal.h"
 
 namespace w95::user {
@@ -50,7 +51,9 @@ void AttachModule(const Hook& h) {
     auto& mods = st.attached_modules[p->id()];
     if (std::find(mods.begin(), mods.end(), h.module) != mods.end()) return;
     mods.push_back(h.module);
-    if (st.module_attacher) st.module_attacher(p, h.module);
+    // As Windows maps the hook's library into the process; a module the kernel does not know (a test's
+    // made-up handle) is only recorded.
+    sim::EnsureModuleAttached(p, h.module);
 }
 
 LRESULT Run(const std::shared_ptr<Hook>& h, int code, WPARAM wp, LPARAM lp) {

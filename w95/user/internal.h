@@ -168,7 +168,7 @@ struct UserState {
     std::array<std::vector<std::shared_ptr<Hook>>, kHookKinds> hooks; // newest first
     ULONG next_hook = 0x00A00000;
     std::map<DWORD, std::vector<HINSTANCE>> attached_modules; // process -> modules attached for hooks
-    std::function<void(sim::Process*, HINSTANCE)> module_attacher;
+    bool process_end_observed = false;
     HWND foreground = nullptr;
     HWND capture = nullptr;
     POINT cursor{320, 240};
@@ -218,6 +218,9 @@ void Observe(sim::MessageEvent::Kind kind, HWND hwnd, UINT msg, WPARAM wp, LPARA
 void LinkWindow(Window* parent, const std::shared_ptr<Window>& w, HWND insert_after);
 void UnlinkWindow(Window* w);
 void DestroyWindowsOfThread(DWORD thread);
+// After a process has ended: its windows go without messages (nothing of it runs any more), its hooks
+// are removed.
+void ForgetProcess(DWORD process_id);
 // The deepest visible, enabled window under a screen point (the desktop when none).
 Window* WindowAt(POINT pt);
 // DefWindowProcA's hit-test of a screen point.

@@ -1,4 +1,5 @@
 // SystemParametersInfoA: the desktop wallpaper and the work area.
+#include "w95/registry/registry.h"
 #include "w95/user/internal.h"
 
 namespace w95 {
@@ -44,8 +45,13 @@ BOOL SystemParametersInfoA(UINT action, UINT, PVOID pv, UINT winini) {
 namespace w95::user {
 
 void StoreWallpaper(const std::string& path) {
-    // The registry area keeps HKEY_CURRENT_USER; until it is reachable here the session keeps the value.
-    State().wallpaper = path;
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, "Wallpaper", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>(path.size() + 1));
+    RegCloseKey(key);
 }
 
 } // namespace w95::user

@@ -1,6 +1,7 @@
 // The window system's session state, handle lookup, queues, procedure values, observers and names.
 #include <cstdio>
 
+#include "w95/sim/modules.h"
 #include "w95/user/internal.h"
 
 namespace w95::user {
@@ -32,6 +33,10 @@ UserState& State() {
         d->state = Window::State::Alive;
         st.desktop = d;
         st.windows.emplace(d->handle, d);
+    }
+    if (!st.process_end_observed) {
+        st.process_end_observed = true;
+        sim::AddProcessEndObserver(sim::RequireSession(), [](sim::Process* p) { ForgetProcess(p->id()); });
     }
     return st;
 }
@@ -149,10 +154,6 @@ int AddMessageObserver(Session& s, MessageObserver observer) {
 void RemoveMessageObserver(Session& s, int id) {
     auto& st = s.Get<user::UserState>();
     std::erase_if(st.observers, [&](const auto& p) { return p.first == id; });
-}
-
-void SetHookModuleAttacher(Session& s, std::function<void(Process*, HINSTANCE)> attach) {
-    s.Get<user::UserState>().module_attacher = std::move(attach);
 }
 
 std::vector<HINSTANCE> HookModulesAttached(Session& s, const Process* p) {

@@ -937,3 +937,56 @@ HANDLE RemovePropA(HWND hWnd, LPCSTR name) {
 }
 
 } // namespace w95
+
+namespace w95::user {
+
+namespace {
+
+void SilentFree(const std::shared_ptr<Window>& w) {
+    auto children = w->children;
+    for (auto& c : children)
+        SilentFree(c);
+    UserState& st = State();
+    w->state = Window::State::Destroyed;
+    if (st.capture == w->hwnd()) st.capture = nullptr;
+    if (st.foreground == w->hwnd()) st.foreground = nullptr;
+    UnlinkWindow(w.get());
+    if (w->cls) --w->cls->windows;
+    st.windows.erase(w->handle);
+}
+
+} // namespace
+
+void ForgetProcess(DWORD process_id) {
+    sim::Session& s = sim::RequireSession();
+    if (!s.state().Find<UserState>()) return;
+    UserState& st = State();
+    for (std::size_t k = 0; k < st.hooks.size(); ++k) {
+        for (auto& hk : st.hooks[k]) {
+            sim::Thread* t = hk->thread ? s.FindThread(hk->thread) : nullptr;
+            if (hk->installer_process == process_id ||
+                (t && t->process() && t->process()->id() == process_id))
+                hk->dead = true;
+        }
+        std::erase_if(st.hooks[k], [](const std::shared_ptr<Hook>& h) { return h->dead && h->calls == 0; });
+    }
+    std::vector<std::shared_ptr<Window>> gone;
+    for (auto& [h, w] : st.windows)
+        if (w->process == process_id && w.get() != Desktop() &&
+            (!w->is_child() || !w->parent || w->parent->process != process_id))
+            gone.push_back(w);
+    for (auto& w : gone) {
+        if (w->state == Window::State::Destroyed) continue;
+        if (!w->is_child()) {
+            sim::Process* p = s.FindProcess(process_id);
+            s.transcript().Add("window.destroy", "\"" + w->cls->name + "\" \"" + w->text + "\" in " +
+                                                     (p ? p->module_file_name() : std::string()));
+        }
+        SilentFree(w);
+    }
+    std::erase_if(st.classes, [&](const std::shared_ptr<WindowClass>& c) {
+        return !c->system && c->process == process_id && c->windows == 0;
+    });
+}
+
+} // namespace w95::user
