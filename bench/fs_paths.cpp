@@ -1,0 +1,97 @@
+// Path mapping: GetFileAttributesA of an existing deep path, against a bare stat of the same host file.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "w95/sim/session.h"
+#include "w95/windows.h"
+
+namespace {
+
+// A machine with C:\Program Files\Brimvault Data\Local Groups\Lists\Group Lists.lfl and a session on it.
+struct Fixture {
+    std::filesystem::path dir;
+    std::unique_ptr<w95::sim::Session> session;
+    std::string host_file;
+
+    Fixture() {
+        std::string templ = (std::filesystem::temp_directory_path() / "bvbench.XXXXXX").string();
+        if (!mkdtemp(templ.data())) std::abort();
+        dir = templ;
+        std::string error;
+        auto machine = w95::sim::Machine::Create(dir, w95::sim::Machine::DefaultConfig(), false, &error);
+        if (!machine) std::abort();
+        session = std::make_unique<w95::sim::Session>(std::move(*machine));
+        session->AdoptHostThread(session->CreateProcess("C:\\WINDOWS\\BENCH.EXE", "BENCH.EXE"));
+        auto folder = dir / "C" / "Program Files" / "Brimvault Data" / "Local Groups" / "Lists";
+        std::filesystem::create_directories(folder);
+        host_file = (folder / "Group Lists.lfl").string();
+        std::ofstream(host_file) << "[AllowedPrograms]\r\n";
+    }
+    ~Fixture() {
+        session.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Fixture& Shared() {
+    static Fixture f; // one machine for every benchmark of the run
+    return f;
+}
+
+void BM_StatBaseline(benchmark::State& state) {
+    const std::string& path = Shared().host_file;
+    struct stat st;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(::stat(path.c_str(), &st));
+}
+BENCHMARK(BM_StatBaseline);
+
+void Attributes(benchmark::State& state, const char* path) {
+    Shared();
+    if (w95::GetFileAttributesA(path) == w95::INVALID_FILE_ATTRIBUTES) {
+        state.SkipWithError("path not found");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w95::GetFileAttributesA(path));
+}
+
+// The names as they are on disk.
+void BM_GetFileAttributes_SameCase(benchmark::State& state) {
+    Attributes(state, "C:\\Program Files\\Brimvault Data\\Local Groups\\Lists\\Group Lists.lfl");
+}
+BENCHMARK(BM_GetFileAttributes_SameCase);
+
+// Upper case, as system code writes its paths.
+void BM_GetFileAttributes_OtherCase(benchmark::State& state) {
+    Attributes(state, "C:\\PROGRAM FILES\\BRIMVAULT DATA\\LOCAL GROUPS\\LISTS\\GROUP LISTS.LFL");
+}
+BENCHMARK(BM_GetFileAttributes_OtherCase);
+
+// 8.3 names, as NFILES.NFL may hold them.
+void BM_GetFileAttributes_ShortNames(benchmark::State& state) {
+    Attributes(state, "C:\\PROGRA~1\\BRIMVA~1\\LOCALG~1\\LISTS\\GROUPL~1.LFL");
+}
+BENCHMARK(BM_GetFileAttributes_ShortNames);
+
+// Parsing alone (no file system).
+void BM_GetFullPathName(benchmark::State& state) {
+    Shared();
+    char buf[w95::MAX_PATH];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            w95::GetFullPathNameA("C:\\Program Files\\Brimvault Data\\Local Groups\\Lists\\Group Lists.lfl",
+                                  sizeof buf, buf, nullptr));
+}
+BENCHMARK(BM_GetFullPathName);
+
+} // namespace
+
+BENCHMARK_MAIN();
