@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/test_machine.h"
+#include "tests/w95/second_program.h"
 #include "w95/sim/fs_events.h"
 #include "w95/windows.h"
 
@@ -34,20 +35,6 @@ std::string Read(const char* path) {
     return std::string(buf, n);
 }
 
-class SecondProgram {
-public:
-    explicit SecondProgram(const std::filesystem::path& dir) {
-        std::string error;
-        auto machine = sim::Machine::Open(dir, &error);
-        if (!machine) throw std::runtime_error(error);
-        session_ = std::make_unique<sim::Session>(std::move(*machine));
-        session_->AdoptHostThread(session_->CreateProcess("C:\\OTHER.EXE", "OTHER.EXE"));
-    }
-    sim::Session& session() { return *session_; }
-
-private:
-    std::unique_ptr<sim::Session> session_;
-};
 } // namespace
 
 TEST(FsFiles, ReadWriteSeekAndSize) {
@@ -135,7 +122,7 @@ TEST(FsFiles, AttributesAreKeptForAnotherProgram) {
     ASSERT_TRUE(SetFileAttributesA("C:\\HIDDEN DIR", FILE_ATTRIBUTE_HIDDEN));
     m.WriteHostFile('C', "PLAIN.TXT", "p");
     {
-        SecondProgram other(m.dir());
+        bvtest::SecondProgram other(m.dir());
         EXPECT_EQ(GetFileAttributesA("C:\\SECRET.TXT"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM);
         EXPECT_EQ(GetFileAttributesA("C:\\HIDDEN DIR"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
         EXPECT_EQ(GetFileAttributesA("C:\\PLAIN.TXT"), FILE_ATTRIBUTE_NORMAL);
@@ -432,4 +419,16 @@ TEST(FsFiles, TextFilesReadAndWriteLinesAsTheRuntimeDoes) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(TextFile::Open("C:\\LIST.LFL", "q"));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(FsFiles, HostSetUpWithoutAProcessWorksFromTheRoots) {
+    bvtest::TempDir dir;
+    std::string error;
+    auto machine = sim::Machine::Create(dir.path(), sim::Machine::DefaultConfig(), false, &error);
+    ASSERT_TRUE(machine) << error;
+    sim::Session session(std::move(*machine));
+    ASSERT_TRUE(CreateDirectoryA("C:\\BV95", nullptr));
+    ASSERT_TRUE(Write("C:\\BV95\\BV.DB", "db"));
+    EXPECT_EQ(Read("BV95\\BV.DB"), "db"); // relative to C:\ here
+    EXPECT_EQ(session.transcript().Text(), "dir.create: C:\\BV95\nfile.create: C:\\BV95\\BV.DB\n");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/test_machine.h"
+#include "tests/w95/second_program.h"
 #include "w95/fs/fs_internal.h"
 #include "w95/windows.h"
 
@@ -47,19 +48,6 @@ std::vector<std::string> Find(const std::string& pattern) {
 }
 
 // The program as a second program on the same machine directory sees.
-class SecondProgram {
-public:
-    explicit SecondProgram(const std::filesystem::path& dir) {
-        std::string error;
-        auto machine = sim::Machine::Open(dir, &error);
-        if (!machine) throw std::runtime_error(error);
-        session_ = std::make_unique<sim::Session>(std::move(*machine));
-        session_->AdoptHostThread(session_->CreateProcess("C:\\OTHER.EXE", "OTHER.EXE"));
-    }
-
-private:
-    std::unique_ptr<sim::Session> session_;
-};
 } // namespace
 
 TEST(FsNames, WildcardsMatchAsWindowsDoes) {
@@ -135,6 +123,10 @@ TEST(FsNames, AliasesAreUniqueStableAndFindTheLongName) {
     EXPECT_EQ(ShortOf("C:\\Program Files\\short.txt"), "C:\\PROGRA~1\\SHORT.TXT");
     EXPECT_EQ(LongOf("C:\\PROGRA~1\\LONGFI~2.TXT"), "C:\\Program Files\\Long File Nose.txt");
     EXPECT_EQ(LongOf("C:\\progra~1\\SHORT.TXT"), "C:\\Program Files\\short.txt");
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\PROGRA~1"));
+    EXPECT_EQ(ShortOf("Long File Nose.txt"), "C:\\PROGRA~1\\LONGFI~2.TXT");
+    EXPECT_EQ(LongOf("LONGFI~2.TXT"), "C:\\Program Files\\Long File Nose.txt");
+    ASSERT_TRUE(SetCurrentDirectoryA("C:\\"));
     EXPECT_EQ(LongOf("C:\\PROGRA~1\\LONGFI~3.TXT"), "error 2");
     EXPECT_EQ(LongOf("C:\\PROGRA~2\\LONGFI~1.TXT"), "error 3");
     // Opening by the short name reaches the long file.
@@ -154,7 +146,7 @@ TEST(FsNames, AliasesAreUniqueStableAndFindTheLongName) {
     EXPECT_EQ(ShortOf("C:\\Program Files\\Long File Nose.txt"), "C:\\PROGRA~1\\LONGFI~2.TXT");
     // Another program sees the same aliases.
     {
-        SecondProgram other(m.dir());
+        bvtest::SecondProgram other(m.dir());
         EXPECT_EQ(ShortOf("C:\\Program Files\\Long File Nose.txt"), "C:\\PROGRA~1\\LONGFI~2.TXT");
         ASSERT_TRUE(Touch("C:\\Program Files\\Long File Nail.txt"));
     }

@@ -46,11 +46,14 @@ FsState& State() {
 }
 
 FsProcess& Process() {
-    FsProcess& p = sim::ProcessLocal<FsProcess>();
+    // Host-side set-up without a simulated process (installing onto a machine) works at the roots.
+    sim::Session& session = sim::RequireSession();
+    sim::Process* process = session.current_process();
+    FsProcess& p = process ? process->Get<FsProcess>() : session.Get<FsProcess>();
     if (!p.initialised) {
         p.initialised = true;
         // A program starts in the folder of its own file, as when Explorer starts it.
-        const std::string& module = sim::RequireSession().current_process()->module_file_name();
+        const std::string module = process ? process->module_file_name() : std::string();
         if (module.size() >= 3 && module[1] == ':' && module[2] == '\\' &&
             std::isalpha(static_cast<unsigned char>(module[0]))) {
             p.drive = Upper(module[0]);
@@ -309,6 +312,23 @@ std::string LongPath(const Volume& vol, const std::string& rel) {
     return out;
 }
 
+std::string ParentRel(const std::string& rel) {
+    std::size_t slash = rel.rfind('/');
+    return slash == std::string::npos ? std::string() : rel.substr(0, slash);
+}
+
+std::string NameRel(const std::string& rel) {
+    std::size_t slash = rel.rfind('/');
+    return slash == std::string::npos ? rel : rel.substr(slash + 1);
+}
+
+FILETIME ToFileTime(const struct timespec& t) {
+    // 100-nanosecond intervals since 1 January 1601.
+    std::uint64_t v = (static_cast<std::uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull +
+                      static_cast<std::uint64_t>(t.tv_nsec) / 100;
+    return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
+}
+
 namespace {
 // Opens `rel` one name at a time without following links (kernels without openat2).
 int OpenByWalking(int root, const std::string& rel, int flags, mode_t mode) {
@@ -353,6 +373,15 @@ bool StatBeneath(const Volume& vol, const std::string& rel, struct stat& st) {
     int r = ::fstat(fd, &st);
     ::close(fd);
     return r == 0 && !S_ISLNK(st.st_mode);
+}
+
+int RemoveEntry(const Volume& vol, const std::string& rel, bool directory) {
+    int dfd = OpenBeneath(vol, ParentRel(rel), O_RDONLY | O_DIRECTORY);
+    if (dfd < 0) return errno;
+    int r = ::unlinkat(dfd, NameRel(rel).c_str(), directory ? AT_REMOVEDIR : 0);
+    int err = errno;
+    ::close(dfd);
+    return r == 0 ? 0 : err;
 }
 
 void ForgetLookups() {
@@ -506,6 +535,25 @@ DWORD LookupForCreate(const Volume& vol, const WinPath& path, Found& parent, std
     parent = full;
     if (!S_ISDIR(parent.st.st_mode)) return ERROR_PATH_NOT_FOUND;
     name = path.parts.back();
+    return 0;
+}
+
+DWORD ResolveExisting(LPCSTR name, Target& t, bool for_write, ParseMode mode) {
+    if (DWORD e = ParsePath(name, t.path, mode)) return e;
+    if (DWORD e = OpenVolume(t.path, t.vol, for_write)) return e;
+    if (DWORD e = Lookup(t.vol, t.path, t.found)) return e;
+    t.exists = true;
+    t.st = t.found.st;
+    t.rel = t.found.rel;
+    t.name = NameRel(t.rel);
+    return 0;
+}
+
+DWORD ResolveForCreate(LPCSTR name, Target& t, bool for_write) {
+    if (DWORD e = ParsePath(name, t.path)) return e;
+    if (DWORD e = OpenVolume(t.path, t.vol, for_write)) return e;
+    if (DWORD e = LookupForCreate(t.vol, t.path, t.found, t.name, t.exists, t.st)) return e;
+    t.rel = JoinRel(t.found.rel, t.name);
     return 0;
 }
 

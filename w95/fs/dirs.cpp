@@ -18,28 +18,6 @@ using namespace fsi;
 namespace {
 constexpr std::size_t kMaxDirectoryPath = MAX_PATH - 12; // room for an 8.3 name below it
 
-std::string ParentOf(const std::string& rel) {
-    std::size_t slash = rel.rfind('/');
-    return slash == std::string::npos ? std::string() : rel.substr(0, slash);
-}
-std::string NameOf(const std::string& rel) {
-    std::size_t slash = rel.rfind('/');
-    return slash == std::string::npos ? rel : rel.substr(slash + 1);
-}
-
-FILETIME ToFileTime(const struct timespec& t) {
-    std::uint64_t v = (static_cast<std::uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull +
-                      static_cast<std::uint64_t>(t.tv_nsec) / 100;
-    return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
-}
-
-// Resolves an existing path: parse, volume, look-up. 0 or the error.
-DWORD Resolve(LPCSTR name, WinPath& path, Volume& vol, Found& found, bool for_write = false) {
-    if (DWORD e = ParsePath(name, path)) return e;
-    if (DWORD e = OpenVolume(path, vol, for_write)) return e;
-    return Lookup(vol, path, found);
-}
-
 class FindObject : public sim::KernelObject {
 public:
     const char* TypeName() const override { return "Find"; }
@@ -65,17 +43,13 @@ void Fill(WIN32_FIND_DATAA& d, const std::string& name, const std::string& alias
 } // namespace
 
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
-    WinPath path;
-    if (DWORD e = ParsePath(lpPathName, path)) return Fail(e, FALSE);
-    if (path.Text().size() > kMaxDirectoryPath) return Fail(ERROR_FILENAME_EXCED_RANGE, FALSE);
-    Volume vol;
-    if (DWORD e = OpenVolume(path, vol, true)) return Fail(e, FALSE);
-    Found parent;
-    std::string name;
-    bool exists;
-    struct stat st;
-    if (DWORD e = LookupForCreate(vol, path, parent, name, exists, st)) return Fail(e, FALSE);
-    if (exists) return Fail(ERROR_ALREADY_EXISTS, FALSE);
+    Target t;
+    if (DWORD e = ResolveForCreate(lpPathName, t, true)) return Fail(e, FALSE);
+    if (t.path.Text().size() > kMaxDirectoryPath) return Fail(ERROR_FILENAME_EXCED_RANGE, FALSE);
+    if (t.exists) return Fail(ERROR_ALREADY_EXISTS, FALSE);
+    const Volume& vol = t.vol;
+    const Found& parent = t.found;
+    const std::string& name = t.name;
     int dfd = OpenBeneath(vol, parent.rel, O_RDONLY | O_DIRECTORY);
     if (dfd < 0) return Fail(ErrorFromErrno(errno), FALSE);
     int r = ::mkdirat(dfd, name.c_str(), 0777);
@@ -91,10 +65,11 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
 }
 
 BOOL RemoveDirectoryA(LPCSTR lpPathName) {
-    WinPath path;
-    Volume vol;
-    Found found;
-    if (DWORD e = Resolve(lpPathName, path, vol, found, true)) return Fail(e, FALSE);
+    Target t;
+    if (DWORD e = ResolveExisting(lpPathName, t, true)) return Fail(e, FALSE);
+    const WinPath& path = t.path;
+    const Volume& vol = t.vol;
+    const Found& found = t.found;
     if (path.parts.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (!S_ISDIR(found.st.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
     // A folder that is some program's current directory is in use.
@@ -105,30 +80,25 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName) {
         for (const auto& d : fp->dirs)
             if (!d.empty() && EqualNoCase(d, text)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
     }
-    int dfd = OpenBeneath(vol, ParentOf(found.rel), O_RDONLY | O_DIRECTORY);
-    if (dfd < 0) return Fail(ErrorFromErrno(errno), FALSE);
-    int r = ::unlinkat(dfd, NameOf(found.rel).c_str(), AT_REMOVEDIR);
-    int err = errno;
-    ::close(dfd);
-    if (r != 0) return Fail(err == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(err), FALSE);
+    if (int err = RemoveEntry(vol, found.rel, true))
+        return Fail(err == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrorFromErrno(err), FALSE);
     Record("dir.remove", LongPath(vol, found.rel));
     SetLastError(0);
     return TRUE;
 }
 
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
-    WinPath path;
-    Volume vol;
-    Found found;
-    if (DWORD e = Resolve(lpFileName, path, vol, found)) return Fail(e, INVALID_FILE_ATTRIBUTES);
-    return ReadAttributes(vol, found.rel, found.st);
+    Target t;
+    if (DWORD e = ResolveExisting(lpFileName, t, false)) return Fail(e, INVALID_FILE_ATTRIBUTES);
+    return ReadAttributes(t.vol, t.rel, t.st);
 }
 
 BOOL SetFileAttributesA(LPCSTR lpFileName, DWORD dwFileAttributes) {
-    WinPath path;
-    Volume vol;
-    Found found;
-    if (DWORD e = Resolve(lpFileName, path, vol, found, true)) return Fail(e, FALSE);
+    Target t;
+    if (DWORD e = ResolveExisting(lpFileName, t, true)) return Fail(e, FALSE);
+    const WinPath& path = t.path;
+    const Volume& vol = t.vol;
+    const Found& found = t.found;
     if (path.parts.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (!WriteAttributes(vol, found.rel, dwFileAttributes)) return Fail(ErrorFromErrno(errno), FALSE);
     SetLastError(0);
@@ -156,7 +126,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
         Found f;
         if (Lookup(vol, full, f) == 0) {
             WIN32_FIND_DATAA d;
-            Fill(d, NameOf(f.rel), AliasOf(vol, dir.rel, NameOf(f.rel)), ReadAttributes(vol, f.rel, f.st),
+            Fill(d, NameRel(f.rel), AliasOf(vol, dir.rel, NameRel(f.rel)), ReadAttributes(vol, f.rel, f.st),
                  f.st);
             find->results.push_back(d);
         }
@@ -164,7 +134,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
         if (!path.parts.empty()) {
             // "." and ".." of a folder below the root.
             struct stat parent_st = dir.st;
-            if (!dir.rel.empty()) StatBeneath(vol, ParentOf(dir.rel), parent_st);
+            if (!dir.rel.empty()) StatBeneath(vol, ParentRel(dir.rel), parent_st);
             for (const char* dots : {".", ".."}) {
                 if (!MatchPattern(pattern, dots)) continue;
                 WIN32_FIND_DATAA d;
@@ -211,12 +181,15 @@ namespace {
 // GetShortPathNameA and GetLongPathNameA: every part of an existing path in its short or long form.
 DWORD ConvertPath(LPCSTR in, LPSTR out, DWORD size, bool to_short) {
     if (!in) return Fail(ERROR_INVALID_PARAMETER, DWORD{0});
-    WinPath path;
-    Volume vol;
-    Found found;
-    if (DWORD e = Resolve(in, path, vol, found)) return Fail(e, DWORD{0});
+    Target t;
+    if (DWORD e = ResolveExisting(in, t, false)) return Fail(e, DWORD{0});
+    const WinPath& path = t.path;
+    const Volume& vol = t.vol;
+    const Found& found = t.found;
     // Keep the root as the caller wrote it (drive letter case, UNC), then the names found on disk.
-    std::string text = path.letter ? std::string(in, 2) : vol.prefix;
+    std::string text = !path.letter                    ? vol.prefix
+                       : in[0] != '\0' && in[1] == ':' ? std::string(in, 2)
+                                                       : vol.prefix;
     std::string rel;
     std::size_t start = 0;
     while (start < found.rel.size()) {
@@ -264,17 +237,15 @@ DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {
-    WinPath path;
-    if (DWORD e = ParsePath(lpPathName, path)) return Fail(e, FALSE);
+    Target t;
+    if (DWORD e = ResolveExisting(lpPathName, t, false)) return Fail(e, FALSE);
+    const WinPath& path = t.path;
+    const Found& found = t.found;
     if (!path.letter) return Fail(ERROR_INVALID_NAME, FALSE); // no current directory on a share
-    Volume vol;
-    if (DWORD e = OpenVolume(path, vol, false)) return Fail(e, FALSE);
-    Found found;
-    if (DWORD e = Lookup(vol, path, found)) return Fail(e, FALSE);
     if (!S_ISDIR(found.st.st_mode)) return Fail(ERROR_DIRECTORY, FALSE);
     FsProcess& p = Process();
     p.drive = path.letter;
-    p.dirs[path.letter - 'A'] = path.parts.empty() ? std::string() : LongPath(vol, found.rel);
+    p.dirs[path.letter - 'A'] = path.parts.empty() ? std::string() : LongPath(t.vol, found.rel);
     SetLastError(0);
     return TRUE;
 }

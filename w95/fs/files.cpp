@@ -32,34 +32,70 @@ void Created(const Volume& vol, const std::string& dir_rel, const std::string& n
     sim::NotifyFileCreated(sim::RequireSession(), path, is_dir);
 }
 
-// Copies the bytes of one open host file to another; false with errno on failure.
-bool CopyBytes(int from, int to) {
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(from, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(to, buf + done, static_cast<std::size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            done += w;
-        }
+// The file behind a handle for ReadFile/WriteFile, after their common checks; null with the error set.
+std::shared_ptr<FileObject> FileForTransfer(HANDLE h, LPCVOID buffer, DWORD size, LPOVERLAPPED overlapped,
+                                            bool writing) {
+    auto f = FileOf(h);
+    if (!f) return nullptr;
+    DWORD error = 0;
+    if (overlapped || (!buffer && size))
+        error = ERROR_INVALID_PARAMETER;
+    else if (writing ? !Writes(f->access) : !Reads(f->access))
+        error = ERROR_ACCESS_DENIED;
+    if (error) {
+        SetLastError(error);
+        return nullptr;
     }
+    return f;
 }
 
-std::string ParentOf(const std::string& rel) {
-    std::size_t slash = rel.rfind('/');
-    return slash == std::string::npos ? std::string() : rel.substr(0, slash);
+// Reads or writes all `size` bytes (a read stops early at the end of the file). 0 or the Win32 error.
+DWORD Transfer(int fd, char* buffer, DWORD size, bool writing, DWORD& total) {
+    total = 0;
+    while (total < size) {
+        ssize_t n =
+            writing ? ::write(fd, buffer + total, size - total) : ::read(fd, buffer + total, size - total);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return ErrorFromErrno(errno);
+        }
+        if (n == 0) break;
+        total += static_cast<DWORD>(n);
+    }
+    return 0;
 }
-std::string NameOf(const std::string& rel) {
-    std::size_t slash = rel.rfind('/');
-    return slash == std::string::npos ? rel : rel.substr(slash + 1);
+// Copies the host file `from` to `to_rel` (replacing its contents, or only creating it when `exclusive`),
+// keeping its times and giving it `attrs`. A file the copy created is removed again when it fails.
+// 0 or the Win32 error.
+DWORD CopyHostFile(const Volume& from_vol, const Found& from, const Volume& to_vol, const std::string& to_rel,
+                   bool exclusive, bool creates, DWORD attrs) {
+    int in = OpenBeneath(from_vol, from.rel, O_RDONLY | O_NONBLOCK);
+    if (in < 0) return ErrorFromErrno(errno);
+    int out = OpenBeneath(to_vol, to_rel, O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC), 0666);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        return err == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(err);
+    }
+    DWORD error = 0;
+    char buf[65536];
+    for (;;) {
+        DWORD got = 0, put = 0;
+        if ((error = Transfer(in, buf, sizeof buf, false, got)) || got == 0) break;
+        if ((error = Transfer(out, buf, got, true, put))) break;
+    }
+    if (!error) {
+        struct timespec times[2] = {from.st.st_atim, from.st.st_mtim};
+        ::futimens(out, times);
+    }
+    ::close(in);
+    ::close(out);
+    if (error) {
+        if (creates) RemoveEntry(to_vol, to_rel, false);
+        return error;
+    }
+    WriteAttributes(to_vol, to_rel, attrs & ~(FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_DIRECTORY));
+    return 0;
 }
 } // namespace
 
@@ -78,23 +114,19 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
     const bool truncates = disp == CREATE_ALWAYS || disp == TRUNCATE_EXISTING;
     const bool modifies = Writes(dwDesiredAccess) || truncates || disp == CREATE_NEW;
 
-    WinPath path;
-    if (DWORD e = ParsePath(lpFileName, path)) return Fail(e, INVALID_HANDLE_VALUE);
-    Volume vol;
-    if (DWORD e = OpenVolume(path, vol, modifies)) return Fail(e, INVALID_HANDLE_VALUE);
-    Found parent;
-    std::string name;
-    bool exists;
-    struct stat st;
-    if (DWORD e = LookupForCreate(vol, path, parent, name, exists, st)) return Fail(e, INVALID_HANDLE_VALUE);
-    const std::string rel = JoinRel(parent.rel, name);
+    Target t;
+    if (DWORD e = ResolveForCreate(lpFileName, t, modifies)) return Fail(e, INVALID_HANDLE_VALUE);
+    Volume& vol = t.vol;
+    const std::string& rel = t.rel;
+    const bool exists = t.exists;
+    struct stat& st = t.st;
 
     int flags = Writes(dwDesiredAccess) ? (Reads(dwDesiredAccess) ? O_RDWR : O_WRONLY) : O_RDONLY;
     int fd;
     DWORD result_error = 0;
     if (exists) {
-        if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
         if (disp == CREATE_NEW) return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+        if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
         DWORD attrs = ReadAttributes(vol, rel, st);
         if ((attrs & FILE_ATTRIBUTE_READONLY) && (Writes(dwDesiredAccess) || truncates))
             return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
@@ -114,12 +146,12 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
         if (disp == OPEN_EXISTING || disp == TRUNCATE_EXISTING)
             return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
         if (!modifies)
-            if (DWORD e = OpenVolume(path, vol, true)) return Fail(e, INVALID_HANDLE_VALUE);
+            if (DWORD e = OpenVolume(t.path, vol, true)) return Fail(e, INVALID_HANDLE_VALUE);
         fd = OpenBeneath(vol, rel, flags | O_CREAT | O_EXCL, 0666);
         if (fd < 0) return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
         ::fstat(fd, &st);
         WriteAttributes(vol, rel, (dwFlagsAndAttributes & kCreateAttributes) | FILE_ATTRIBUTE_ARCHIVE);
-        Created(vol, parent.rel, name, false);
+        Created(vol, t.found.rel, t.name, false);
     }
     auto file = std::make_shared<FileObject>();
     file->fd = fd;
@@ -138,45 +170,23 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
               LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = 0;
-    auto f = FileOf(hFile);
+    auto f = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToRead, lpOverlapped, false);
     if (!f) return FALSE;
-    if (lpOverlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (!Reads(f->access)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    if (!lpBuffer && nNumberOfBytesToRead) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     DWORD total = 0;
-    while (total < nNumberOfBytesToRead) {
-        ssize_t n = ::read(f->fd, static_cast<char*>(lpBuffer) + total, nNumberOfBytesToRead - total);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (lpNumberOfBytesRead) *lpNumberOfBytesRead = total;
-            return Fail(ErrorFromErrno(errno), FALSE);
-        }
-        if (n == 0) break;
-        total += static_cast<DWORD>(n);
-    }
+    DWORD error = Transfer(f->fd, static_cast<char*>(lpBuffer), nNumberOfBytesToRead, false, total);
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = total;
-    SetLastError(0);
-    return TRUE;
+    SetLastError(error);
+    return error ? FALSE : TRUE;
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
-    auto f = FileOf(hFile);
+    auto f = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, true);
     if (!f) return FALSE;
-    if (lpOverlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (!Writes(f->access)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    if (!lpBuffer && nNumberOfBytesToWrite) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     DWORD total = 0;
-    while (total < nNumberOfBytesToWrite) {
-        ssize_t n = ::write(f->fd, static_cast<const char*>(lpBuffer) + total, nNumberOfBytesToWrite - total);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = total;
-            return Fail(ErrorFromErrno(errno), FALSE);
-        }
-        total += static_cast<DWORD>(n);
-    }
+    DWORD error = Transfer(f->fd, const_cast<char*>(static_cast<const char*>(lpBuffer)),
+                           nNumberOfBytesToWrite, true, total);
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = total;
     if (!f->archived && total > 0) {
         // A written file is marked for backup once.
@@ -188,8 +198,8 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDW
                 WriteAttributes(f->vol, f->rel, (attrs & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_ARCHIVE);
         }
     }
-    SetLastError(0);
-    return TRUE;
+    SetLastError(error);
+    return error ? FALSE : TRUE;
 }
 
 DWORD SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
@@ -245,15 +255,6 @@ BOOL FlushFileBuffers(HANDLE hFile) {
     return TRUE;
 }
 
-namespace {
-FILETIME ToFileTime(const struct timespec& t) {
-    // 100-nanosecond intervals since 1 January 1601.
-    std::uint64_t v = (static_cast<std::uint64_t>(t.tv_sec) + 11644473600ull) * 10000000ull +
-                      static_cast<std::uint64_t>(t.tv_nsec) / 100;
-    return FILETIME{static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)};
-}
-} // namespace
-
 BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime,
                  LPFILETIME lpLastWriteTime) {
     auto f = FileOf(hFile);
@@ -267,44 +268,31 @@ BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAcces
 }
 
 BOOL DeleteFileA(LPCSTR lpFileName) {
-    WinPath path;
-    if (DWORD e = ParsePath(lpFileName, path)) return Fail(e, FALSE);
-    Volume vol;
-    if (DWORD e = OpenVolume(path, vol, true)) return Fail(e, FALSE);
-    Found found;
-    if (DWORD e = Lookup(vol, path, found)) return Fail(e, FALSE);
-    if (S_ISDIR(found.st.st_mode) || path.parts.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    Target t;
+    if (DWORD e = ResolveExisting(lpFileName, t, true)) return Fail(e, FALSE);
+    const Volume& vol = t.vol;
+    const Found& found = t.found;
+    if (S_ISDIR(found.st.st_mode) || t.path.parts.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (ReadAttributes(vol, found.rel, found.st) & FILE_ATTRIBUTE_READONLY)
         return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (IsOpen(found.st.st_dev, found.st.st_ino)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
-    int dfd = OpenBeneath(vol, ParentOf(found.rel), O_RDONLY | O_DIRECTORY);
-    if (dfd < 0) return Fail(ErrorFromErrno(errno), FALSE);
-    int r = ::unlinkat(dfd, NameOf(found.rel).c_str(), 0);
-    int err = errno;
-    ::close(dfd);
-    if (r != 0) return Fail(ErrorFromErrno(err), FALSE);
+    if (int err = RemoveEntry(vol, found.rel, false)) return Fail(ErrorFromErrno(err), FALSE);
     Record("file.delete", LongPath(vol, found.rel));
     return TRUE;
 }
 
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists) {
-    WinPath from_path, to_path;
-    if (DWORD e = ParsePath(lpExistingFileName, from_path)) return Fail(e, FALSE);
-    if (DWORD e = ParsePath(lpNewFileName, to_path)) return Fail(e, FALSE);
-    Volume from_vol, to_vol;
-    if (DWORD e = OpenVolume(from_path, from_vol, false)) return Fail(e, FALSE);
-    Found from;
-    if (DWORD e = Lookup(from_vol, from_path, from)) return Fail(e, FALSE);
+    Target src, dst;
+    if (DWORD e = ResolveExisting(lpExistingFileName, src, false)) return Fail(e, FALSE);
+    const Volume &from_vol = src.vol, &to_vol = dst.vol;
+    const Found& from = src.found;
     if (!S_ISREG(from.st.st_mode)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (DWORD e = CheckSharing(from.st.st_dev, from.st.st_ino, GENERIC_READ, FILE_SHARE_READ))
         return Fail(e, FALSE);
-    if (DWORD e = OpenVolume(to_path, to_vol, true)) return Fail(e, FALSE);
-    Found parent;
-    std::string name;
-    bool exists;
-    struct stat st;
-    if (DWORD e = LookupForCreate(to_vol, to_path, parent, name, exists, st)) return Fail(e, FALSE);
-    const std::string to_rel = JoinRel(parent.rel, name);
+    if (DWORD e = ResolveForCreate(lpNewFileName, dst, true)) return Fail(e, FALSE);
+    const std::string& to_rel = dst.rel;
+    const bool exists = dst.exists;
+    const struct stat& st = dst.st;
     if (exists) {
         if (bFailIfExists) return Fail(ERROR_FILE_EXISTS, FALSE);
         if (!S_ISREG(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, FALSE);
@@ -315,57 +303,27 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
         if (DWORD e = CheckSharing(st.st_dev, st.st_ino, GENERIC_WRITE, 0)) return Fail(e, FALSE);
     }
     const DWORD attrs = ReadAttributes(from_vol, from.rel, from.st);
-    int in = OpenBeneath(from_vol, from.rel, O_RDONLY | O_NONBLOCK);
-    if (in < 0) return Fail(ErrorFromErrno(errno), FALSE);
-    int out = OpenBeneath(to_vol, to_rel, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (out < 0) {
-        int err = errno;
-        ::close(in);
-        return Fail(ErrorFromErrno(err), FALSE);
-    }
-    bool ok = CopyBytes(in, out);
-    int err = errno;
-    if (ok) {
-        struct timespec times[2] = {from.st.st_atim, from.st.st_mtim};
-        ::futimens(out, times);
-    }
-    ::close(in);
-    ::close(out);
-    if (!ok) {
-        if (!exists) {
-            int dfd = OpenBeneath(to_vol, parent.rel, O_RDONLY | O_DIRECTORY);
-            if (dfd >= 0) {
-                ::unlinkat(dfd, name.c_str(), 0);
-                ::close(dfd);
-            }
-        }
-        return Fail(ErrorFromErrno(err), FALSE);
-    }
-    WriteAttributes(to_vol, to_rel,
-                    (attrs & ~(FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_DIRECTORY)) | FILE_ATTRIBUTE_ARCHIVE);
-    if (!exists) Created(to_vol, parent.rel, name, false);
+    if (DWORD e =
+            CopyHostFile(from_vol, from, to_vol, to_rel, false, !exists, attrs | FILE_ATTRIBUTE_ARCHIVE))
+        return Fail(e, FALSE);
+    if (!exists) Created(to_vol, dst.found.rel, dst.name, false);
     SetLastError(0);
     return TRUE;
 }
 
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
-    WinPath from_path, to_path;
-    if (DWORD e = ParsePath(lpExistingFileName, from_path)) return Fail(e, FALSE);
-    if (DWORD e = ParsePath(lpNewFileName, to_path)) return Fail(e, FALSE);
-    Volume from_vol, to_vol;
-    if (DWORD e = OpenVolume(from_path, from_vol, true)) return Fail(e, FALSE);
-    Found from;
-    if (DWORD e = Lookup(from_vol, from_path, from)) return Fail(e, FALSE);
-    if (from_path.parts.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
-    if (DWORD e = OpenVolume(to_path, to_vol, true)) return Fail(e, FALSE);
-    Found parent;
-    std::string name;
-    bool exists;
-    struct stat st;
-    if (DWORD e = LookupForCreate(to_vol, to_path, parent, name, exists, st)) return Fail(e, FALSE);
+    Target src, dst;
+    if (DWORD e = ResolveExisting(lpExistingFileName, src, true)) return Fail(e, FALSE);
+    if (src.path.parts.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (DWORD e = ResolveForCreate(lpNewFileName, dst, true)) return Fail(e, FALSE);
+    const Volume &from_vol = src.vol, &to_vol = dst.vol;
+    const Found &from = src.found, &parent = dst.found;
+    std::string& name = dst.name;
+    const bool exists = dst.exists;
+    const struct stat& st = dst.st;
     const bool same_object = exists && st.st_dev == from.st.st_dev && st.st_ino == from.st.st_ino;
     if (exists && !same_object) return Fail(ERROR_ALREADY_EXISTS, FALSE);
-    if (same_object) name = to_path.parts.back(); // a change of case only
+    if (same_object) name = dst.path.parts.back(); // a change of case only
     const bool is_dir = S_ISDIR(from.st.st_mode);
     if (!is_dir && IsOpen(from.st.st_dev, from.st.st_ino)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
     const std::string to_rel = JoinRel(parent.rel, name);
@@ -373,11 +331,11 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     if (from_vol.host == to_vol.host) {
         if (is_dir && (to_rel == from.rel || to_rel.starts_with(from.rel + "/")))
             return Fail(ERROR_ACCESS_DENIED, FALSE);
-        int from_dir = OpenBeneath(from_vol, ParentOf(from.rel), O_RDONLY | O_DIRECTORY);
+        int from_dir = OpenBeneath(from_vol, ParentRel(from.rel), O_RDONLY | O_DIRECTORY);
         int to_dir = OpenBeneath(to_vol, parent.rel, O_RDONLY | O_DIRECTORY);
         int r = -1, err = EBADF;
         if (from_dir >= 0 && to_dir >= 0) {
-            r = ::renameat2(from_dir, NameOf(from.rel).c_str(), to_dir, name.c_str(),
+            r = ::renameat2(from_dir, NameRel(from.rel).c_str(), to_dir, name.c_str(),
                             same_object ? 0 : RENAME_NOREPLACE);
             err = errno;
         }
@@ -388,28 +346,8 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
         if (is_dir) return Fail(ERROR_NOT_SAME_DEVICE, FALSE);
         // Another drive: copy, then remove the original.
         const DWORD attrs = ReadAttributes(from_vol, from.rel, from.st);
-        int in = OpenBeneath(from_vol, from.rel, O_RDONLY | O_NONBLOCK);
-        if (in < 0) return Fail(ErrorFromErrno(errno), FALSE);
-        int out = OpenBeneath(to_vol, to_rel, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (out < 0) {
-            int err = errno;
-            ::close(in);
-            return Fail(err == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(err), FALSE);
-        }
-        bool ok = CopyBytes(in, out);
-        int err = errno;
-        struct timespec times[2] = {from.st.st_atim, from.st.st_mtim};
-        ::futimens(out, times);
-        ::close(in);
-        ::close(out);
-        int dfd =
-            OpenBeneath(ok ? from_vol : to_vol, ok ? ParentOf(from.rel) : parent.rel, O_RDONLY | O_DIRECTORY);
-        if (dfd >= 0) {
-            ::unlinkat(dfd, ok ? NameOf(from.rel).c_str() : name.c_str(), 0);
-            ::close(dfd);
-        }
-        if (!ok) return Fail(ErrorFromErrno(err), FALSE);
-        WriteAttributes(to_vol, to_rel, attrs & ~(FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_DIRECTORY));
+        if (DWORD e = CopyHostFile(from_vol, from, to_vol, to_rel, true, true, attrs)) return Fail(e, FALSE);
+        RemoveEntry(from_vol, from.rel, false);
     }
     DropAlias(to_vol, to_rel);
     AssignAlias(to_vol, parent.rel, name);

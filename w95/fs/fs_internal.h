@@ -90,6 +90,18 @@ DWORD Lookup(const Volume& vol, const WinPath& path, Found& found);
 // is the host name to use: the existing entry's name or the name as given. `exists` tells which.
 DWORD LookupForCreate(const Volume& vol, const WinPath& path, Found& parent, std::string& name, bool& exists,
                       struct stat& st);
+// A path resolved for a call: parsed, its volume opened and looked up on disk.
+struct Target {
+    WinPath path;
+    Volume vol;
+    Found found;      // the entry (ResolveExisting) or its parent folder (ResolveForCreate)
+    std::string name; // ResolveForCreate: the existing entry's host name, or the name as given
+    bool exists = false;
+    struct stat st {}; // ResolveForCreate: the existing entry
+    std::string rel;   // host path of the entry, existing or to be created
+};
+DWORD ResolveExisting(LPCSTR name, Target& t, bool for_write, ParseMode mode = ParseMode::Name);
+DWORD ResolveForCreate(LPCSTR name, Target& t, bool for_write);
 // The long Windows path of a host path on the volume.
 std::string LongPath(const Volume& vol, const std::string& rel);
 std::string JoinRel(const std::string& dir, const std::string& name);
@@ -97,6 +109,11 @@ std::string HostPath(const Volume& vol, const std::string& rel);
 // Opens rel below the volume root without following any symbolic link. -1 with errno on failure.
 int OpenBeneath(const Volume& vol, const std::string& rel, int flags, mode_t mode = 0);
 bool StatBeneath(const Volume& vol, const std::string& rel, struct stat& st);
+std::string ParentRel(const std::string& rel); // "a/b/c" -> "a/b"
+std::string NameRel(const std::string& rel);   // "a/b/c" -> "c"
+// Removes a host file or (empty) folder below the volume root. 0 or errno.
+int RemoveEntry(const Volume& vol, const std::string& rel, bool directory);
+FILETIME ToFileTime(const struct timespec& t);
 // Drops cached look-ups (after a delete, move or rename).
 void ForgetLookups();
 
