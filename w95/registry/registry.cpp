@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -49,7 +50,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-class KeyObject : public sim::KernelObject {
+class KeyObject final : public sim::KernelObject {
 public:
     KeyObject(std::int64_t i, std::string p) : id(i), path(std::move(p)) {}
     const char* TypeName() const override { return "registry key"; }
@@ -384,24 +385,28 @@ private:
 
 struct Opened {
     std::int64_t id = 0;
-    std::string path;
+    std::string_view path;           // of `hold`, or a root's name
+    std::shared_ptr<KeyObject> hold; // keeps the open key for the length of the call
 };
 
 // The key behind a handle: a predefined root or an open key.
 bool Resolve(sim::Session& s, HKEY h, Opened* out) {
     ULONG v = HandleToUlong(h);
     if (v == 0x80000002u) {
-        *out = {kLocalMachine, "HKLM"};
+        *out = {kLocalMachine, "HKLM", nullptr};
         return true;
     }
     if (v == 0x80000001u) {
-        *out = {kCurrentUser, "HKCU"};
+        *out = {kCurrentUser, "HKCU", nullptr};
         return true;
     }
     if (v & 0x80000000u) return false;
-    auto k = s.handles().GetAs<KeyObject>(h);
-    if (!k) return false;
-    *out = {k->id, k->path};
+    auto object = s.handles().Get(h);
+    if (!object || typeid(*object) != typeid(KeyObject)) return false; // cheaper than a dynamic cast
+    auto k = std::static_pointer_cast<KeyObject>(std::move(object));
+    out->id = k->id;
+    out->path = k->path;
+    out->hold = std::move(k);
     return true;
 }
 
@@ -533,15 +538,16 @@ LONG OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, bool create, PHKEY phkResult, LPDW
     if (LONG e = SplitPath(lpSubKey, &parts); e != ERROR_SUCCESS) return e;
     Hive& hive = HiveOf(s);
     LONG error = ERROR_SUCCESS;
+    std::string path(at.path);
     if (!create) {
         if (LONG e = hive.Exists(at.id, false); e != ERROR_SUCCESS) return e;
         for (auto part : parts) {
             Key child;
             if (!hive.Child(at.id, part, &child, false, &error)) return error ? error : ERROR_FILE_NOT_FOUND;
             at.id = child.id;
-            at.path += "\\" + child.name;
+            path += "\\" + child.name;
         }
-        *phkResult = NewHandle(s, at.id, at.path);
+        *phkResult = NewHandle(s, at.id, path);
         return ERROR_SUCCESS;
     }
     bool created = false;
@@ -550,21 +556,21 @@ LONG OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, bool create, PHKEY phkResult, LPDW
             Key child;
             if (hive.Child(at.id, part, &child, true, &error)) {
                 at.id = child.id;
-                at.path += "\\" + child.name;
+                path += "\\" + child.name;
                 continue;
             }
             if (error) return error;
             std::int64_t id = hive.InsertKey(at.id, part);
             if (!id) return ERROR_CANTWRITE;
             at.id = id;
-            at.path += "\\" + std::string(part);
+            path += "\\" + std::string(part);
             created = true;
         }
         return ERROR_SUCCESS;
     });
     if (e != ERROR_SUCCESS) return e;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *phkResult = NewHandle(s, at.id, at.path);
+    *phkResult = NewHandle(s, at.id, path);
     return ERROR_SUCCESS;
 }
 
@@ -642,7 +648,7 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
         return set.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
     });
     if (e != ERROR_SUCCESS) return e;
-    s.transcript().Add("registry.set", key.path + "\\" + ValueLabel(lpValueName) + " = " +
+    s.transcript().Add("registry.set", std::string(key.path) + "\\" + ValueLabel(lpValueName) + " = " +
                                            Show(dwType, reinterpret_cast<const BYTE*>(data.data()),
                                                 static_cast<DWORD>(data.size())));
     return ERROR_SUCCESS;
@@ -661,7 +667,7 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
         return hive.Changes() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
     if (e != ERROR_SUCCESS) return e;
-    s.transcript().Add("registry.delete", key.path + "\\" + ValueLabel(lpValueName));
+    s.transcript().Add("registry.delete", std::string(key.path) + "\\" + ValueLabel(lpValueName));
     return ERROR_SUCCESS;
 }
 
@@ -675,13 +681,14 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     if (parts.empty())
         return (at.id == kLocalMachine || at.id == kCurrentUser) ? ERROR_ACCESS_DENIED : ERROR_BAD_PATHNAME;
     Hive& hive = HiveOf(s);
+    std::string path(at.path);
     LONG e = hive.Write(at.id, [&]() -> LONG {
         LONG error = ERROR_SUCCESS;
         for (auto part : parts) {
             Key child;
             if (!hive.Child(at.id, part, &child, true, &error)) return error ? error : ERROR_FILE_NOT_FOUND;
             at.id = child.id;
-            at.path += "\\" + child.name;
+            path += "\\" + child.name;
         }
         // Windows 95 deletes the key with everything below it.
         Use values = hive.Statement(kDeleteTreeValues);
@@ -691,7 +698,7 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
         return values.Step() == SQLITE_DONE && keys.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
     });
     if (e != ERROR_SUCCESS) return e;
-    s.transcript().Add("registry.delete", at.path + "\\");
+    s.transcript().Add("registry.delete", path + "\\");
     return ERROR_SUCCESS;
 }
 
