@@ -210,11 +210,15 @@ TEST(Modules, ExitProcessDetachesAndClosesHandles) {
         return 0;
     });
     f.names[main->id()] = "B.main";
-    s.Wait([&] { return !b->alive(); }, INFINITE, "B to end");
+    // Its other thread is unwound the next time the scheduler looks at it.
+    auto all_finished = [&] {
+        for (sim::Thread* t : s.ThreadsOf(b))
+            if (!t->finished()) return false;
+        return true;
+    };
+    s.Wait([&] { return !b->alive() && all_finished(); }, INFINITE, "B to end");
     EXPECT_FALSE(after_exit);
     EXPECT_EQ(b->exit_code(), 9u);
-    for (sim::Thread* t : s.ThreadsOf(b))
-        EXPECT_TRUE(t->finished());
     // B's handles are closed: the mutex it held is gone with them.
     EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "HeldByB"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

@@ -402,7 +402,9 @@ bool Resolve(sim::Session& s, HKEY h, Opened* out) {
     }
     if (v & 0x80000000u) return false;
     auto object = s.handles().Get(h);
-    if (!object || typeid(*object) != typeid(KeyObject)) return false; // cheaper than a dynamic cast
+    if (!object) return false;
+    const sim::KernelObject& o = *object;
+    if (typeid(o) != typeid(KeyObject)) return false; // cheaper than a dynamic cast
     auto k = std::static_pointer_cast<KeyObject>(std::move(object));
     out->id = k->id;
     out->path = k->path;

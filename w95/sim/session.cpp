@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "w95/errors.h"
 
@@ -258,6 +259,8 @@ void Session::FiberMain(unsigned lo, unsigned hi) {
     try {
         if (self->on_thread_start) self->on_thread_start(t);
         code = t->entry_();
+    } catch (const ThreadTermination&) {
+        code = t->exit_code_;
     } catch (...) {
         std::fprintf(stderr, "w95: thread %08X ended by an uncaught exception\n", t->id_);
         code = 0xE06D7363; // the code Windows gives a C++ exception nobody caught
@@ -296,13 +299,14 @@ void Session::RunThreadEnd(Thread* t) {
 }
 
 void Session::EndOtherThread(Thread* t, DWORD code) {
-    if (!t || t == current_ || t->root_ || t->run_ == Thread::State::Finished) return;
+    if (!t || t == current_ || t->root_ || t->run_ == Thread::State::Finished || t->terminated_) return;
     t->exit_code_ = code;
-    t->run_ = Thread::State::Finished;
-    t->wait_ready_ = nullptr;
-    t->deadline_.reset();
-    t->wait_what_.clear();
-    t->fiber_.reset();
+    t->ending_ = true; // no thread-end handlers
+    if (t->run_ == Thread::State::New) {
+        t->run_ = Thread::State::Finished;
+        return;
+    }
+    t->terminated_ = true; // PickRunnable wakes it; its wait throws
 }
 
 void Session::RunFiber(Thread* t) {
@@ -351,6 +355,7 @@ Thread* Session::PickRunnable() {
         if (t->root_) return false;
         if (t->run_ == Thread::State::New) return true;
         if (t->run_ != Thread::State::Blocked) return false;
+        if (t->terminated_) return true;
         Thread* saved = current_;
         current_ = t;
         bool ok = (*t->wait_ready_)();
@@ -383,6 +388,11 @@ std::optional<std::uint64_t> Session::EarliestDeadline(const Thread* root_self,
 }
 
 WaitStatus Session::Wait(const std::function<bool()>& ready, DWORD timeout_ms, std::string_view what) {
+    // A thread whose process ended under it unwinds; inside a destructor on the way it just goes on.
+    if (current_ && current_->terminated_) {
+        if (std::uncaught_exceptions() == 0) throw ThreadTermination{};
+        return WaitStatus::Timeout;
+    }
     if (ready()) return WaitStatus::Ready;
     if (timeout_ms == 0) return WaitStatus::Timeout;
     std::optional<std::uint64_t> deadline;
@@ -399,6 +409,10 @@ WaitStatus Session::Wait(const std::function<bool()>& ready, DWORD timeout_ms, s
         self->wait_ready_ = nullptr;
         self->deadline_.reset();
         self->wait_what_.clear();
+        if (self->terminated_) {
+            if (std::uncaught_exceptions() == 0) throw ThreadTermination{};
+            return WaitStatus::Timeout;
+        }
         return self->wake_status_;
     }
 

@@ -141,6 +141,10 @@ private:
 
 enum class WaitStatus { Ready, Timeout, Stalled };
 
+// Thrown from the wait of a thread whose process ended under it, to unwind its stack; caught where the
+// thread started. Code that catches everything should let it pass (rethrow it).
+struct ThreadTermination {};
+
 class Thread {
 public:
     DWORD id() const { return id_; }
@@ -173,6 +177,7 @@ private:
     std::string wait_what_;
     WaitStatus wake_status_ = WaitStatus::Ready;
     bool ending_ = false;
+    bool terminated_ = false; // ended from outside: its waits throw ThreadTermination
     // fiber
     struct Fiber;
     std::unique_ptr<Fiber> fiber_;
@@ -246,8 +251,10 @@ public:
     void RunFor(std::uint64_t ms);
     // Ends the running fiber thread at once (ExitThread); on the root thread it only records the code.
     [[noreturn]] void ExitCurrentFiber(DWORD code);
-    // Ends a thread that is not running (a blocked or not yet started fiber) without running anything
-    // more on it; used when its process ends. The root thread and the running thread are left alone.
+    // Ends a thread that is not running, as when its process ends: a thread that has not started never
+    // runs; a blocked one is resumed once more with an exception (ThreadTermination) thrown from its wait,
+    // which unwinds its stack so that what it holds is freed. It gets no thread-end handlers. The root
+    // thread and the running thread are left alone.
     void EndOtherThread(Thread* t, DWORD code);
     // Run on a fiber thread's own stack when it starts, before its entry, and when it ends (its entry
     // returned or ExitCurrentFiber). The kernel area runs modules' thread attach and detach here.
