@@ -4,7 +4,7 @@
 // every program that runs on the machine, one after the other or at once. A missing hive is created on
 // first use; a damaged one (not a database, or not a hive) is left untouched, reported once on stderr and
 // in the transcript ("registry.error"), and every registry call then answers ERROR_REGISTRY_CORRUPT.
-// Next to it, registry.gen holds a change counter that every write bumps, so that a session can keep what
+// Next to it, registry.db.gen holds a change counter that every write bumps, so that a session can keep what
 // it read in memory and still see other programs' writes.
 //
 // Transcript entries: "registry.set" "HKLM\SOFTWARE\Kelvenmoor\Brimvault\Remoting = 1" (REG_SZ and
