@@ -71,10 +71,12 @@ int IsPathOnThisComputer(std::string_view path);
 DbError ValidateHeader(const DatabaseHeader& header);
 DbError ValidateUser(const UserRecord& user);
 
-// Loads the file at db.path, enciphered or plain. On failure the user table is empty.
-DbError ReadDatabase(SecurityDatabase& db);
+// Loads the file at db.path, enciphered or plain (`enciphered`, when given, says which). On failure the user
+// table is empty and the user count 0.
+DbError ReadDatabase(SecurityDatabase& db, bool* enciphered = nullptr);
 // The same, over the bytes of a file already in memory.
-DbError ReadDatabaseImage(SecurityDatabase& db, std::span<const std::uint8_t> bytes);
+DbError ReadDatabaseImage(SecurityDatabase& db, std::span<const std::uint8_t> bytes,
+                          bool* enciphered = nullptr);
 
 // The seed and the two filler values of an enciphered file's SeedPrefix (each 0 to 32767 when drawn).
 struct SeedValues {

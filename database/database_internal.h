@@ -18,6 +18,6 @@ public:
 };
 
 // Steps 2-11 of a read, after the file was opened.
-DbError ReadDatabaseFrom(SecurityDatabase& db, DatabaseSource& source);
+DbError ReadDatabaseFrom(SecurityDatabase& db, DatabaseSource& source, bool* enciphered);
 
 } // namespace bv::detail

@@ -25,7 +25,7 @@ void ScrambleHeaderPasswords(DatabaseHeader& h) {
 
 namespace {
 
-DbError ReadSteps(SecurityDatabase& db, DatabaseSource& source) {
+DbError ReadSteps(SecurityDatabase& db, DatabaseSource& source, bool& enciphered) {
     DatabaseHeader& h = db.header;
 
     // The first 768 bytes: the prefix of an enciphered file and its header, or a plain header and more.
@@ -39,7 +39,7 @@ DbError ReadSteps(SecurityDatabase& db, DatabaseSource& source) {
     DecipherRecord(table, h.data(), kHeaderSize);
     ScrambleHeaderPasswords(h);
     DbError result = ValidateHeader(h);
-    const bool enciphered = result == DbOk;
+    enciphered = result == DbOk;
     if (!enciphered) {
         if (!MayBePlainFile(result)) return result;
         std::memcpy(h.data(), first, kHeaderSize);
@@ -72,9 +72,11 @@ DbError ReadSteps(SecurityDatabase& db, DatabaseSource& source) {
 
 } // namespace
 
-DbError ReadDatabaseFrom(SecurityDatabase& db, DatabaseSource& source) {
+DbError ReadDatabaseFrom(SecurityDatabase& db, DatabaseSource& source, bool* enciphered) {
     FreeUsers(db);
-    DbError result = ReadSteps(db, source);
+    bool form = false;
+    DbError result = ReadSteps(db, source, form);
+    if (enciphered) *enciphered = form;
     // A failed read leaves no users and a user count of 0, whatever the header image holds.
     if (result != DbOk) FreeUsers(db);
     return result;
@@ -106,9 +108,9 @@ private:
 
 } // namespace
 
-DbError ReadDatabaseImage(SecurityDatabase& db, std::span<const std::uint8_t> bytes) {
+DbError ReadDatabaseImage(SecurityDatabase& db, std::span<const std::uint8_t> bytes, bool* enciphered) {
     MemorySource source(bytes);
-    return detail::ReadDatabaseFrom(db, source);
+    return detail::ReadDatabaseFrom(db, source, enciphered);
 }
 
 DbError EncodeDatabase(SecurityDatabase& db, const SeedValues& seeds, std::vector<std::uint8_t>& out) {

@@ -64,7 +64,9 @@ TEST(DatabaseImage, RoundTripsInBothForms) {
         Bytes image = plain ? PlainImage(db) : Encoded(db);
         EXPECT_EQ(image.size(), (plain ? 0u : 8u) + 760u + 2u * 470u);
         SecurityDatabase back;
-        ASSERT_EQ(ReadDatabaseImage(back, image), DbOk);
+        bool enciphered = plain;
+        ASSERT_EQ(ReadDatabaseImage(back, image, &enciphered), DbOk);
+        EXPECT_EQ(enciphered, !plain);
         ExpectSameContents(db, back);
         EXPECT_EQ(back.header.password(), "Admin");
         EXPECT_EQ(UserAt(back, 1)->password(), "secret");

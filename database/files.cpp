@@ -1,0 +1,345 @@
+// The database on disk: the install directory, the paths of the database kinds, reading and writing files,
+// the header-only save, the current-group database and the groups' list file names.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/database_internal.h"
+#include "w95/windows.h"
+
+namespace bv {
+
+namespace {
+
+constexpr const char kDefaultInstallDirectory[] = "C:\\BV95\\";
+constexpr const char kRunServicesKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunServices";
+
+// Reads the file in large pieces: a database is read front to back, with one step of 8 bytes back after its
+// first 768 bytes, which always stays inside the first piece.
+class FileSource final : public detail::DatabaseSource {
+public:
+    explicit FileSource(w95::HANDLE file) : file_(file), buffer_(kPiece) {}
+    std::uint32_t Read(std::uint8_t* out, std::uint32_t size) override {
+        std::uint32_t done = 0;
+        while (done < size) {
+            if (pos_ == end_ && !Fill()) break;
+            std::uint32_t n = std::min(size - done, end_ - pos_);
+            std::memcpy(out + done, buffer_.data() + pos_, n);
+            pos_ += n;
+            done += n;
+        }
+        return done;
+    }
+    bool SeekBack(std::uint32_t size) override {
+        if (pos_ < size) return false;
+        pos_ -= size;
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kPiece = 64 * 1024;
+    bool Fill() {
+        w95::DWORD got = 0;
+        if (!w95::ReadFile(file_, buffer_.data(), kPiece, &got, nullptr) || got == 0) return false;
+        pos_ = 0;
+        end_ = got;
+        return true;
+    }
+    w95::HANDLE file_;
+    std::vector<std::uint8_t> buffer_;
+    std::uint32_t pos_ = 0, end_ = 0;
+};
+
+// The folder part of a path, with its final backslash ("C:\BV95\LOCAL\" for "C:\BV95\LOCAL\BV.DB").
+std::string DirectoryOf(std::string_view path) {
+    std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+// The program path of a command line: the quoted part, else the text up to the first blank that ends a
+// name with an extension, else the whole line.
+std::string ProgramPathOf(std::string_view line) {
+    while (!line.empty() && line.front() == ' ')
+        line.remove_prefix(1);
+    if (!line.empty() && line.front() == '"') {
+        line.remove_prefix(1);
+        return std::string(line.substr(0, line.find('"')));
+    }
+    for (std::size_t blank = line.find(' '); blank != std::string_view::npos;
+         blank = line.find(' ', blank + 1)) {
+        std::string_view head = line.substr(0, blank);
+        std::size_t slash = head.find_last_of("\\/");
+        std::size_t dot = head.rfind('.');
+        if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+            return std::string(head);
+    }
+    return std::string(line);
+}
+
+bool WriteAll(w95::HANDLE file, const std::vector<std::uint8_t>& bytes) {
+    w95::DWORD written = 0;
+    return w95::WriteFile(file, bytes.data(), static_cast<w95::DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+void CopyPath(SecurityDatabase& db, const std::string& path) {
+    std::memset(db.path, 0, sizeof db.path);
+    std::memcpy(db.path, path.data(), std::min(path.size(), sizeof db.path - 1));
+}
+
+bool FileExists(const std::string& path) {
+    return w95::GetFileAttributesA(path.c_str()) != w95::INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace
+
+// ---- install directory and paths ----
+
+std::string GetInstallDirectory() {
+    std::string result;
+    w95::HKEY key = nullptr;
+    if (w95::RegOpenKeyExA(w95::HKEY_LOCAL_MACHINE, kRunServicesKey, 0, w95::KEY_READ, &key) ==
+        w95::ERROR_SUCCESS) {
+        char value[w95::MAX_PATH + 1] = {};
+        w95::DWORD size = w95::MAX_PATH;
+        w95::DWORD type = 0;
+        if (w95::RegQueryValueExA(key, "Brimvault", nullptr, &type, reinterpret_cast<w95::LPBYTE>(value),
+                                  &size) == w95::ERROR_SUCCESS)
+            result = DirectoryOf(ProgramPathOf(std::string_view(value, strnlen(value, w95::MAX_PATH))));
+        w95::RegCloseKey(key);
+    }
+    // A value without a folder names no install directory.
+    if (result.empty()) result = kDefaultInstallDirectory;
+    return result;
+}
+
+int BuildDatabasePath(SecurityDatabase& db, const char* a, const char* b) {
+    std::string path = GetInstallDirectory();
+    switch (db.header.kind()) {
+    case DatabaseCurrent:
+        path += "LOCAL\\BVCURR.DB";
+        break;
+    case DatabaseLocal:
+        path += "LOCAL\\BV.DB";
+        break;
+    case DatabaseAdminCopy:
+        if (a && b && *a && *b) path = path + "ADMIN\\" + a + "\\" + b + "\\BV.DB";
+        break;
+    case DatabaseDefaults:
+        path += "DEFS\\BV.DB";
+        break;
+    default:
+        CopyPath(db, std::string());
+        return 0;
+    }
+    CopyPath(db, path);
+    return 1;
+}
+
+int InitDatabase(SecurityDatabase& db, int kind, const char* a, const char* b) {
+    FreeUsers(db);
+    InitDatabaseHeader(db.header, kind);
+    std::memset(db.path, 0, sizeof db.path);
+    return BuildDatabasePath(db, a, b);
+}
+
+int IsPathOnThisComputer(std::string_view path) {
+    path = path.substr(0, 259);
+    if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return 0;
+    std::string_view server = path.substr(2);
+    server = server.substr(0, server.find('\\'));
+    char name[w95::MAX_PATH] = {};
+    w95::DWORD size = sizeof name;
+    if (!w95::GetComputerNameA(name, &size)) return 0;
+    std::string_view mine(name, strnlen(name, sizeof name));
+    if (server.size() != mine.size()) return 0;
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(server[i])) !=
+            std::toupper(static_cast<unsigned char>(mine[i])))
+            return 0;
+    return 1;
+}
+
+// ---- reading and writing ----
+
+DbError ReadDatabase(SecurityDatabase& db, bool* enciphered) {
+    w95::HANDLE file = w95::CreateFileA(db.path, w95::GENERIC_READ, w95::FILE_SHARE_READ, nullptr,
+                                        w95::OPEN_EXISTING, w95::FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == w95::INVALID_HANDLE_VALUE) {
+        FreeUsers(db);
+        return DbNotFound;
+    }
+    FileSource source(file);
+    DbError result = detail::ReadDatabaseFrom(db, source, enciphered);
+    w95::CloseHandle(file);
+    return result;
+}
+
+SeedValues DrawSeedValues() {
+    // A fresh generator per write, seeded from the clock and the process: any seed serves, and the same
+    // simulated run gives the same bytes.
+    std::minstd_rand rng(w95::GetTickCount() ^ (w95::GetCurrentProcessId() << 7) ^ 0x5eed);
+    auto next = [&] { return static_cast<std::uint32_t>(rng() >> 8) & 0x7FFF; };
+    SeedValues v;
+    v.seed = next();
+    v.filler2 = next();
+    v.filler3 = next();
+    return v;
+}
+
+// The new file is written completely under a name of its own next to the database and only then takes the
+// database's place; whatever fails, the previous file stays as it was.
+DbError WriteDatabase(SecurityDatabase& db) {
+    const std::string path(db.path, strnlen(db.path, sizeof db.path));
+    const std::string fresh = path + ".NEW";
+    const std::string old = path + ".OLD";
+    const w95::DWORD attributes = w95::GetFileAttributesA(path.c_str());
+    const bool exists = attributes != w95::INVALID_FILE_ATTRIBUTES;
+    if (path.empty() ||
+        (exists && (attributes & (w95::FILE_ATTRIBUTE_READONLY | w95::FILE_ATTRIBUTE_DIRECTORY))))
+        return DbNotFound;
+
+    w95::HANDLE file = w95::CreateFileA(fresh.c_str(), w95::GENERIC_WRITE, 0, nullptr, w95::CREATE_ALWAYS,
+                                        w95::FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == w95::INVALID_HANDLE_VALUE) return DbNotFound;
+
+    std::vector<std::uint8_t> image;
+    DbError result = EncodeDatabase(db, DrawSeedValues(), image);
+    if (result == DbOk && (!WriteAll(file, image) || !w95::FlushFileBuffers(file))) result = DbIoFailure;
+    if (!w95::CloseHandle(file) && result == DbOk) result = DbIoFailure;
+    if (result != DbOk) {
+        w95::DeleteFileA(fresh.c_str());
+        return result;
+    }
+
+    if (exists) {
+        w95::SetFileAttributesA(old.c_str(), w95::FILE_ATTRIBUTE_NORMAL);
+        w95::DeleteFileA(old.c_str());
+        if (!w95::MoveFileA(path.c_str(), old.c_str())) {
+            w95::DeleteFileA(fresh.c_str());
+            return DbIoFailure;
+        }
+    }
+    if (!w95::MoveFileA(fresh.c_str(), path.c_str())) {
+        if (exists) w95::MoveFileA(old.c_str(), path.c_str());
+        w95::DeleteFileA(fresh.c_str());
+        return DbIoFailure;
+    }
+    if (exists) {
+        w95::DeleteFileA(old.c_str());
+        // The database keeps the attributes it had (hidden, system).
+        if (attributes != w95::FILE_ATTRIBUTE_NORMAL) w95::SetFileAttributesA(path.c_str(), attributes);
+    }
+    return DbOk;
+}
+
+DbError SaveHeader(SecurityDatabase& db) {
+    SecurityDatabase scratch;
+    std::memcpy(scratch.path, db.path, sizeof db.path);
+    if (ReadDatabase(scratch) != DbOk) return WriteDatabase(db);
+    // The header goes over the users on disk; the count stays the count of those users.
+    const std::uint16_t count = scratch.header.user_count();
+    scratch.header = db.header;
+    scratch.header.set_user_count(count);
+    DbError result = WriteDatabase(scratch);
+    FreeUsers(scratch);
+    return result;
+}
+
+// ---- the current group ----
+
+DbError ResetToStartupGroup(SecurityDatabase& db) {
+    UserRecord* startup = FindUserByClass(db, UserClassStartup);
+    if (!startup) return DbNoStartupUser;
+    db.header.set_current_group(startup->name());
+    return SaveHeader(db);
+}
+
+void StampLoginTime(SecurityDatabase& db) {
+    w95::SYSTEMTIME now{};
+    w95::GetLocalTime(&now);
+    db.header.set_login_time(
+        static_cast<std::uint16_t>(now.wHour * 2048 + now.wMinute * 32 + now.wSecond / 2));
+    db.header.set_login_date(
+        static_cast<std::uint16_t>((now.wYear - 1980) * 512 + now.wMonth * 32 + now.wDay));
+}
+
+DbError ForceOnAtStartup(SecurityDatabase& db) {
+    if (!db.header.force_on_at_startup() || db.header.protection_on()) return DbOk;
+    db.header.set_protection_on(1);
+    StampLoginTime(db);
+    return SaveHeader(db);
+}
+
+DbError RebuildCurrentDatabase(SecurityDatabase& db, bool keep_stamp, const char* name) {
+    UserRecord* startup = FindUserByClass(db, UserClassStartup);
+    if (!startup) return DbNoStartupUser;
+
+    // The group and the stamp come from the existing current-group database; when it is missing or
+    // damaged they come from the working database, and a fresh current-group database is written.
+    SecurityDatabase scratch;
+    InitDatabase(scratch, DatabaseCurrent);
+    const bool have_current = ReadDatabase(scratch) == DbOk;
+    const SecurityDatabase& stamp_source = have_current && keep_stamp ? scratch : db;
+    std::string group =
+        name ? std::string(name)
+             : std::string(have_current ? scratch.header.current_group() : db.header.current_group());
+    if (!keep_stamp) StampLoginTime(db);
+    const std::uint16_t time = stamp_source.header.login_time();
+    const std::uint16_t date = stamp_source.header.login_date();
+
+    InitDatabase(scratch, DatabaseCurrent);
+    UserRecord* chosen = FindUserByName(db, group);
+    if (!chosen) return DbNoCurrentUser;
+
+    scratch.header = db.header;
+    scratch.header.set_user_count(0);
+    scratch.header.set_login_time(time);
+    scratch.header.set_login_date(date);
+    scratch.header.set_kind(DatabaseCurrent);
+    scratch.header.set_current_group(chosen->name());
+    BuildDatabasePath(scratch);
+
+    UserRecord* first = AddUser(scratch, nullptr, UserClassOrdinary);
+    if (!first) return DbNoMemory;
+    *first = *chosen;
+    if (chosen->user_class() != UserClassStartup) {
+        UserRecord* second = AddUser(scratch, nullptr, UserClassOrdinary);
+        if (!second) return DbNoMemory;
+        *second = *startup;
+    }
+    DbError result = WriteDatabase(scratch);
+    FreeUsers(scratch);
+    return result;
+}
+
+// ---- the group record ----
+
+int AssignListFileName(SecurityDatabase& db, UserRecord& user) {
+    const std::string folder = DirectoryOf(std::string_view(db.path, strnlen(db.path, sizeof db.path)));
+    for (unsigned long number = 0; number <= 99999999ul; ++number) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08lu.LFL", number);
+        // A name another group already holds is taken even when its file is missing: two groups never
+        // share one list file.
+        bool used = false;
+        for (int i = 0; i < db.count() && !used; ++i) {
+            const UserRecord* other = UserAt(db, i);
+            if (!other || other == &user) continue;
+            std::string_view theirs = other->list_file();
+            used = theirs.size() == 12 && std::equal(theirs.begin(), theirs.end(), name, [](char x, char y) {
+                       return std::toupper(static_cast<unsigned char>(x)) ==
+                              std::toupper(static_cast<unsigned char>(y));
+                   });
+        }
+        if (used || FileExists(folder + name)) continue;
+        user.set_list_file(name);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace bv
