@@ -268,7 +268,9 @@ TEST_F(DatabaseFiles, ForceOnAtStartup) {
         EXPECT_EQ(ForceOnAtStartup(db), DbOk);
         EXPECT_EQ(db.header.protection_on(), c.on_after);
         EXPECT_EQ(w95::GetFileAttributesA(db.path) != w95::INVALID_FILE_ATTRIBUTES, c.written);
-        if (c.written) EXPECT_NE(db.header.login_date(), 0);
+        if (c.written) {
+            EXPECT_NE(db.header.login_date(), 0);
+        }
     }
 }
 
@@ -380,7 +382,9 @@ TEST_F(DatabaseFiles, RebuildCurrentDatabaseRecoversFromAMissingOrDamagedFile) {
         EXPECT_EQ(f.first, c.expected_first);
         EXPECT_EQ(f.second, "Startup");
         EXPECT_EQ(f.date, db.header.login_date());
-        if (c.keep_stamp) EXPECT_EQ(f.date, 5678);
+        if (c.keep_stamp) {
+            EXPECT_EQ(f.date, 5678);
+        }
     }
 }
 
