@@ -256,6 +256,13 @@ std::pair<BYTE, bool> KeyForChar(char c);
 // The character a key gives with the given Shift state (0: none).
 char CharForKey(BYTE vk, bool shift, bool caps);
 
+// The window data of a dialog (DWL_MSGRESULT, DWL_DLGPROC, DWL_USER), which the dialog manager keeps
+// whole: false when `w` is no dialog or `index` none of these (w95/user/dialog.cpp).
+bool DialogWindowLong(Window* w, int index, bool set, bool ptr, LONG_PTR value, LONG_PTR* result);
+
+// Registers the system classes of dialogs and controls (w95/user/ctl_classes.cpp) with a new window system.
+void RegisterControlClasses(UserState& st);
+
 // Keeps the wallpaper in the user's desktop settings (HKEY_CURRENT_USER\Control Panel\Desktop).
 void StoreWallpaper(const std::string& path);
 

@@ -1,13 +1,14 @@
-// Message boxes and beeps. A box is answered from the session's input script: the first scripted answer
-// whose text matches, else the script's default answer; with neither, the box waits for one, and a
-// session that can go no further reports a stall naming the box.
+// Message boxes and beeps. A box is a "#32770" dialog with its text in a Static and its buttons, run
+// modally. It is answered by the user's scripted clicks and keys, or from the session's input script: the
+// first scripted answer whose text matches, else the script's default answer, presses that button; with
+// none of these, the box waits, and a session that can go no further reports a stall naming the box.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "w95/sim/input.h"
 #include "w95/sim/session.h"
-#include "w95/user/internal.h"
+#include "w95/user/controls.h"
 #include "w95/user/user.h"
 
 namespace w95 {
@@ -39,6 +40,54 @@ const char* AnswerName(int id) {
     }
 }
 
+const char* ButtonText(int id) {
+    switch (id) {
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    case IDABORT:
+        return "&Abort";
+    case IDRETRY:
+        return "&Retry";
+    case IDIGNORE:
+        return "&Ignore";
+    case IDYES:
+        return "&Yes";
+    case IDNO:
+        return "&No";
+    default:
+        return "";
+    }
+}
+
+// The box's dialog procedure: a button ends the box with its id. Escape and Close end it with IDCANCEL
+// when the box has a Cancel button, with IDOK for a box with OK alone, and do nothing otherwise.
+INT_PTR BoxProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
+    switch (msg) {
+    case WM_INITDIALOG: {
+        UINT style = static_cast<UINT>(GetWindowLongA(h, DWL_USER));
+        if (HWND def = GetDlgItem(h, user::BoxDefaultButton(style))) SetFocus(def);
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        if (HIWORD(wp) != BN_CLICKED) return FALSE;
+        UINT style = static_cast<UINT>(GetWindowLongA(h, DWL_USER));
+        std::vector<int> buttons = user::BoxButtons(style);
+        int id = LOWORD(wp);
+        bool has = std::find(buttons.begin(), buttons.end(), id) != buttons.end();
+        if (!has && id == IDCANCEL && buttons.size() == 1 && buttons[0] == IDOK) {
+            id = IDOK;
+            has = true;
+        }
+        if (has) EndDialog(h, id);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
 } // namespace
 
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
@@ -49,25 +98,81 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     std::snprintf(style, sizeof style, "0x%08X", uType);
     s.transcript().Add("box", "[" + caption + "] " + text + " (style " + style + ")");
 
+    // The box is a dialog: its text in a Static, its buttons left to right along the bottom.
+    std::vector<int> buttons = user::BoxButtons(uType);
+    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    std::size_t longest = 0, run = 0;
+    for (char c : text) {
+        run = c == '\n' ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    bool icon = (uType & MB_ICONMASK) != 0;
+    short text_x = icon ? 41 : 12;
+    short text_w = static_cast<short>(std::clamp<std::size_t>(longest * 4, 60, 400));
+    short text_h = static_cast<short>(lines * 8);
+    short row_w = static_cast<short>(buttons.size() * 56 - 6);
+    short width = static_cast<short>(std::max<int>(text_x + text_w + 12, row_w + 24));
+    short button_y = static_cast<short>(std::max<int>(text_h, icon ? 20 : 0) + 20);
+    std::vector<DialogItemTemplate> items;
+    if (icon) items.push_back(DialogItemTemplate{20, "Static", "", SS_ICON, 0, 12, 10, 20, 20});
+    items.push_back(DialogItemTemplate{0xFFFF, "Static", text.c_str(), SS_LEFT | SS_NOPREFIX, 0, text_x, 10,
+                                       text_w, text_h});
+    int def = user::BoxDefaultButton(uType);
+    short x = static_cast<short>((width - row_w) / 2);
+    for (int id : buttons) {
+        DWORD bs = (id == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP |
+                   (id == buttons.front() ? WS_GROUP : 0);
+        items.push_back(
+            DialogItemTemplate{static_cast<WORD>(id), "Button", ButtonText(id), bs, 0, x, button_y, 50, 14});
+        x = static_cast<short>(x + 56);
+    }
+    DialogTemplate t;
+    t.caption = caption.c_str();
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT | DS_NOIDLEMSG |
+              ((uType & MB_SYSTEMMODAL) ? DS_SYSMODAL : 0);
+    t.ex_style = (uType & (MB_SYSTEMMODAL | MB_TOPMOST)) ? WS_EX_TOPMOST : 0;
+    t.cx = width;
+    t.cy = static_cast<short>(button_y + 21);
+    t.items = items.data();
+    t.item_count = static_cast<int>(items.size());
+
     sim::InputScript& in = sim::Input(s);
-    int answer = 0;
-    if (user::RunBoxLoop(hWnd, text, [&] { return in.HasBoxAnswer(text); })) {
+    bool bad_answer = false;
+    // A scripted answer presses its button as the user would; an answer that is no button of the box is
+    // reported and ends the box with nothing.
+    auto answer = [&](HWND box, bool take) {
+        if (!in.HasBoxAnswer(text)) return false;
+        if (!take) return true;
         auto a = in.TakeBoxAnswer(text, uType);
-        std::vector<int> buttons = user::BoxButtons(uType);
-        if (a && std::find(buttons.begin(), buttons.end(), *a) != buttons.end()) {
-            answer = *a;
+        HWND button = a ? GetDlgItem(box, *a) : nullptr;
+        if (a && button && std::find(buttons.begin(), buttons.end(), *a) != buttons.end()) {
+            SendMessageA(button, BM_CLICK, 0, 0);
         } else {
             std::string report = "message box '" + text + "' has no button " + std::to_string(a.value_or(0));
             s.transcript().Add("stall", report);
             if (s.on_stall) s.on_stall(report);
+            bad_answer = true;
+            EndDialog(box, 0);
         }
-    }
-    const char* name = AnswerName(answer);
-    s.transcript().Add("box.answer", name ? name : std::to_string(answer));
+        return true;
+    };
+    bool stalled = false;
+    // The style reaches the box procedure through DWL_USER, set while the box is created.
+    DialogTemplate shown = t;
+    INT_PTR r = user::RunDialogModal(
+        nullptr, shown, hWnd,
+        [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> INT_PTR {
+            if (msg == WM_INITDIALOG) SetWindowLongA(h, DWL_USER, static_cast<LONG>(lp));
+            return BoxProc(h, msg, wp, lp);
+        },
+        static_cast<LPARAM>(uType), MSGF_MESSAGEBOX, answer, "MessageBox '" + text + "'", &stalled);
+    int result = stalled || bad_answer || r < 0 ? 0 : static_cast<int>(r);
+    const char* name = AnswerName(result);
+    s.transcript().Add("box.answer", name ? name : std::to_string(result));
     in.RecordBox(
-        sim::BoxRecord{caption, text, uType, answer, s.current_thread() ? s.current_thread()->id() : 0});
-    if (answer == 0) SetLastError(ERROR_INVALID_PARAMETER);
-    return answer;
+        sim::BoxRecord{caption, text, uType, result, s.current_thread() ? s.current_thread()->id() : 0});
+    if (result == 0) SetLastError(ERROR_INVALID_PARAMETER);
+    return result;
 }
 
 int MessageBoxExA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType, WORD /*wLanguageId*/) {

@@ -33,6 +33,7 @@ UserState& State() {
         d->state = Window::State::Alive;
         st.desktop = d;
         st.windows.emplace(d->handle, d);
+        RegisterControlClasses(st);
     }
     if (!st.process_end_observed) {
         st.process_end_observed = true;

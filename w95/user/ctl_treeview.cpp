@@ -1,0 +1,540 @@
+// The tree view (SysTreeView32): items in a hierarchy, the caret (selection) and drop highlight,
+// expanding, label editing and drags started with the mouse. Visible items are laid out one per row.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "w95/user/controls.h"
+
+namespace w95::user {
+
+namespace {
+
+inline constexpr int kRow = 16;
+inline constexpr int kDragDistance = 4;
+
+struct TvNode {
+    ULONG parent = 0; // 0: root level
+    std::vector<ULONG> children;
+    std::string text;
+    LPARAM param = 0;
+    UINT state = 0;
+    int image = 0, selected_image = 0, c_children = 0;
+};
+
+struct TreeData : ControlData {
+    std::map<ULONG, TvNode> nodes;
+    std::vector<ULONG> roots;
+    ULONG next = 1;
+    ULONG caret = 0, drop = 0;
+    HWND edit = nullptr;
+    ULONG editing = 0;
+    WNDPROC edit_prev = nullptr;
+    bool tracking = false, right = false;
+    ULONG down_item = 0;
+    POINT down_pt{};
+    bool was_caret = false;
+};
+
+HTREEITEM H(ULONG id) {
+    return reinterpret_cast<HTREEITEM>(static_cast<ULONG_PTR>(id));
+}
+ULONG Id(HTREEITEM h) {
+    return static_cast<ULONG>(reinterpret_cast<ULONG_PTR>(h));
+}
+
+TvNode* Node(TreeData& d, ULONG id) {
+    auto it = d.nodes.find(id);
+    return it == d.nodes.end() ? nullptr : &it->second;
+}
+
+std::vector<ULONG>& Siblings(TreeData& d, ULONG parent) {
+    return parent ? d.nodes[parent].children : d.roots;
+}
+
+void Visible(TreeData& d, const std::vector<ULONG>& level, std::vector<ULONG>& out) {
+    for (ULONG id : level) {
+        out.push_back(id);
+        TvNode& n = d.nodes[id];
+        if (n.state & TVIS_EXPANDED) Visible(d, n.children, out);
+    }
+}
+
+std::vector<ULONG> VisibleItems(TreeData& d) {
+    std::vector<ULONG> v;
+    Visible(d, d.roots, v);
+    return v;
+}
+
+ULONG ItemAt(TreeData& d, POINT p) {
+    if (p.y < 0) return 0;
+    auto v = VisibleItems(d);
+    std::size_t i = static_cast<std::size_t>(p.y / kRow);
+    return i < v.size() ? v[i] : 0;
+}
+
+void Fill(TreeData& d, ULONG id, TVITEMA& it) {
+    it.hItem = H(id);
+    TvNode* n = Node(d, id);
+    if (!n) return;
+    it.mask |= TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+    it.lParam = n->param;
+    it.state = n->state;
+    it.stateMask = 0xFFFF;
+}
+
+LRESULT Notify(HWND h, UINT code, UINT action, ULONG old_item, ULONG new_item, POINT pt = {}) {
+    TreeData* d = FindData<TreeData>(h);
+    if (!d) return 0;
+    NMTREEVIEWA nm{};
+    nm.action = action;
+    if (old_item) Fill(*d, old_item, nm.itemOld);
+    if (new_item) Fill(*d, new_item, nm.itemNew);
+    nm.ptDrag = pt;
+    return NotifyParent(h, code, &nm.hdr);
+}
+
+bool SelectCaret(HWND h, ULONG id, UINT action) {
+    TreeData* d = FindData<TreeData>(h);
+    if (!d || (id && !Node(*d, id))) return false;
+    if (d->caret == id) return true;
+    ULONG old = d->caret;
+    if (Notify(h, TVN_SELCHANGINGA, action, old, id)) return false; // refused by the parent
+    d = FindData<TreeData>(h);
+    if (!d) return false;
+    if (TvNode* o = Node(*d, old)) o->state &= ~TVIS_SELECTED;
+    d->caret = id;
+    if (TvNode* n = Node(*d, id)) n->state |= TVIS_SELECTED;
+    Notify(h, TVN_SELCHANGEDA, action, old, id);
+    return true;
+}
+
+void SetDrop(TreeData& d, ULONG id) {
+    if (TvNode* o = Node(d, d.drop)) o->state &= ~TVIS_DROPHILITED;
+    d.drop = Node(d, id) ? id : 0;
+    if (TvNode* n = Node(d, d.drop)) n->state |= TVIS_DROPHILITED;
+}
+
+// Expands, collapses or toggles an item. By the user (or the first time) the parent hears
+// TVN_ITEMEXPANDINGA (and may refuse) and TVN_ITEMEXPANDEDA.
+bool Expand(HWND h, ULONG id, UINT action, bool notify) {
+    TreeData* d = FindData<TreeData>(h);
+    TvNode* n = d ? Node(*d, id) : nullptr;
+    if (!n) return false;
+    UINT kind = action & 0x3;
+    bool expanded = (n->state & TVIS_EXPANDED) != 0;
+    bool want = kind == TVE_EXPAND ? true : kind == TVE_COLLAPSE ? false : !expanded;
+    if (want == expanded) return true;
+    if (notify || !(n->state & TVIS_EXPANDEDONCE)) {
+        if (Notify(h, TVN_ITEMEXPANDINGA, action, 0, id)) return false;
+        d = FindData<TreeData>(h);
+        n = d ? Node(*d, id) : nullptr;
+        if (!n) return false;
+        if (want)
+            n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+        else
+            n->state &= ~TVIS_EXPANDED;
+        Notify(h, TVN_ITEMEXPANDEDA, action, 0, id);
+        return true;
+    }
+    if (want)
+        n->state |= TVIS_EXPANDED;
+    else
+        n->state &= ~TVIS_EXPANDED;
+    return true;
+}
+
+void Delete(HWND h, TreeData& d, ULONG id) {
+    TvNode* n = Node(d, id);
+    if (!n) return;
+    std::vector<ULONG> kids = n->children;
+    for (ULONG k : kids)
+        Delete(h, d, k);
+    Notify(h, TVN_DELETEITEMA, 0, id, 0);
+    TreeData* dd = FindData<TreeData>(h);
+    if (!dd) return;
+    n = Node(*dd, id);
+    if (!n) return;
+    auto& sib = Siblings(*dd, n->parent);
+    sib.erase(std::remove(sib.begin(), sib.end(), id), sib.end());
+    if (dd->caret == id) dd->caret = 0;
+    if (dd->drop == id) dd->drop = 0;
+    dd->nodes.erase(id);
+}
+
+LRESULT TreeEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp);
+
+void EndEdit(HWND h, bool commit) {
+    TreeData* d = FindData<TreeData>(h);
+    if (!d || !d->edit) return;
+    HWND e = d->edit;
+    ULONG id = d->editing;
+    d->edit = nullptr;
+    d->editing = 0;
+    std::string text = TextOf(e);
+    NMTVDISPINFOA di{};
+    di.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
+    di.item.hItem = H(id);
+    di.item.pszText = commit ? text.data() : nullptr;
+    di.item.cchTextMax = static_cast<int>(text.size() + 1);
+    if (TvNode* n = Node(*d, id)) di.item.lParam = n->param;
+    LRESULT keep = NotifyParent(h, TVN_ENDLABELEDITA, &di.hdr);
+    d = FindData<TreeData>(h);
+    if (d && commit && keep)
+        if (TvNode* n = Node(*d, id)) n->text = text;
+    DestroyWindow(e);
+}
+
+HWND BeginEdit(HWND h, ULONG id) {
+    TreeData* d = FindData<TreeData>(h);
+    TvNode* n = d ? Node(*d, id) : nullptr;
+    if (!n) return nullptr;
+    if (d->edit) EndEdit(h, true);
+    d = FindData<TreeData>(h);
+    n = d ? Node(*d, id) : nullptr;
+    if (!n) return nullptr;
+    NMTVDISPINFOA di{};
+    std::string text = n->text;
+    di.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+    di.item.hItem = H(id);
+    di.item.pszText = text.data();
+    di.item.cchTextMax = static_cast<int>(text.size() + 1);
+    di.item.lParam = n->param;
+    di.item.state = n->state;
+    if (NotifyParent(h, TVN_BEGINLABELEDITA, &di.hdr)) return nullptr;
+    d = FindData<TreeData>(h);
+    n = d ? Node(*d, id) : nullptr;
+    if (!n) return nullptr;
+    auto v = VisibleItems(*d);
+    int row = static_cast<int>(std::find(v.begin(), v.end(), id) - v.begin());
+    RECT c;
+    GetClientRect(h, &c);
+    HWND e = CreateWindowExA(0, "Edit", n->text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                             0, row * kRow, c.right, kRow, h, nullptr, nullptr, nullptr);
+    d = FindData<TreeData>(h);
+    if (!e || !d) return nullptr;
+    d->edit = e;
+    d->editing = id;
+    d->edit_prev = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeEditProc)));
+    SetFocus(e);
+    SendMessageA(e, EM_SETSEL, 0, -1);
+    return e;
+}
+
+LRESULT TreeEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
+    HWND tv = GetParent(e);
+    TreeData* d = tv ? FindData<TreeData>(tv) : nullptr;
+    WNDPROC prev = d && d->edit_prev ? d->edit_prev : &EditWndProc;
+    if (d && d->edit == e) {
+        if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+        if (msg == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE)) {
+            EndEdit(tv, wp == VK_RETURN);
+            return 0;
+        }
+        if (msg == WM_CHAR && (wp == '\r' || wp == 0x1B)) return 0;
+        if (msg == WM_KILLFOCUS) {
+            LRESULT r = CallWindowProcA(prev, e, msg, wp, lp);
+            EndEdit(tv, true);
+            return r;
+        }
+    }
+    return CallWindowProcA(prev, e, msg, wp, lp);
+}
+
+ULONG NextItem(TreeData& d, UINT flag, ULONG id) {
+    TvNode* n = Node(d, id);
+    switch (flag) {
+    case TVGN_ROOT:
+        return d.roots.empty() ? 0 : d.roots.front();
+    case TVGN_CARET:
+        return d.caret;
+    case TVGN_DROPHILITE:
+        return d.drop;
+    case TVGN_FIRSTVISIBLE: {
+        auto v = VisibleItems(d);
+        return v.empty() ? 0 : v.front();
+    }
+    case TVGN_PARENT:
+        return n ? n->parent : 0;
+    case TVGN_CHILD:
+        if (!id || id == Id(TVI_ROOT)) return d.roots.empty() ? 0 : d.roots.front();
+        return n && !n->children.empty() ? n->children.front() : 0;
+    case TVGN_NEXT:
+    case TVGN_PREVIOUS: {
+        if (!n) return 0;
+        auto& sib = Siblings(d, n->parent);
+        auto it = std::find(sib.begin(), sib.end(), id);
+        if (flag == TVGN_NEXT) return it + 1 < sib.end() ? *(it + 1) : 0;
+        return it != sib.begin() ? *(it - 1) : 0;
+    }
+    case TVGN_NEXTVISIBLE:
+    case TVGN_PREVIOUSVISIBLE: {
+        auto v = VisibleItems(d);
+        auto it = std::find(v.begin(), v.end(), id);
+        if (it == v.end()) return 0;
+        if (flag == TVGN_NEXTVISIBLE) return it + 1 < v.end() ? *(it + 1) : 0;
+        return it != v.begin() ? *(it - 1) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+LRESULT TreeViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_NCCREATE:
+        DataOf<TreeData>(h);
+        return DefWindowProcA(h, msg, wp, lp);
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+        TreeData* d = FindData<TreeData>(h);
+        if (!d) return 0;
+        if (d->edit) EndEdit(h, true);
+        SetFocus(h);
+        d = FindData<TreeData>(h);
+        if (!d) return 0;
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        ULONG id = ItemAt(*d, p);
+        bool right = msg == WM_RBUTTONDOWN;
+        bool was = id && d->caret == id;
+        if (id && right) {
+            SetDrop(*d, id); // the right-clicked item shows the drop highlight meanwhile
+        } else if (id) {
+            SelectCaret(h, id, TVC_BYMOUSE);
+        }
+        d = FindData<TreeData>(h);
+        if (!d) return 0;
+        d->tracking = true;
+        d->right = right;
+        d->down_item = id;
+        d->down_pt = p;
+        d->was_caret = was;
+        SetCapture(h);
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        TreeData* d = FindData<TreeData>(h);
+        if (!d || !d->tracking) return 0;
+        POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (std::abs(p.x - d->down_pt.x) <= kDragDistance && std::abs(p.y - d->down_pt.y) <= kDragDistance)
+            return 0;
+        d->tracking = false;
+        if (GetCapture() == h) ReleaseCapture();
+        d = FindData<TreeData>(h);
+        if (!d || !d->down_item) return 0;
+        Notify(h, d->right ? TVN_BEGINRDRAGA : TVN_BEGINDRAGA, 0, 0, d->down_item, d->down_pt);
+        return 0;
+    }
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+        TreeData* d = FindData<TreeData>(h);
+        if (!d || !d->tracking) return 0;
+        d->tracking = false;
+        bool right = d->right, was = d->was_caret;
+        ULONG id = d->down_item;
+        if (GetCapture() == h) ReleaseCapture();
+        NMHDR hdr{};
+        NotifyParent(h, right ? NM_RCLICK : NM_CLICK, &hdr);
+        d = FindData<TreeData>(h);
+        if (!d) return 0;
+        if (right && d->drop == id) SetDrop(*d, 0);
+        if (!right && was && id && (GetWindowLongA(h, GWL_STYLE) & TVS_EDITLABELS)) BeginEdit(h, id);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+        TreeData* d = FindData<TreeData>(h);
+        if (!d) return 0;
+        ULONG id = ItemAt(*d, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        NMHDR hdr{};
+        if (NotifyParent(h, NM_DBLCLK, &hdr)) return 0;
+        if (id) Expand(h, id, TVE_TOGGLE, true);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        NMTVKEYDOWN kd{};
+        kd.wVKey = static_cast<WORD>(wp);
+        NotifyParent(h, TVN_KEYDOWN, &kd.hdr);
+        TreeData* d = FindData<TreeData>(h);
+        if (!d) return 0;
+        ULONG c = d->caret;
+        switch (wp) {
+        case VK_DOWN:
+            if (ULONG n = c ? NextItem(*d, TVGN_NEXTVISIBLE, c) : NextItem(*d, TVGN_ROOT, 0))
+                SelectCaret(h, n, TVC_BYKEYBOARD);
+            break;
+        case VK_UP:
+            if (ULONG n = NextItem(*d, TVGN_PREVIOUSVISIBLE, c)) SelectCaret(h, n, TVC_BYKEYBOARD);
+            break;
+        case VK_RIGHT:
+        case VK_ADD:
+            if (c) Expand(h, c, TVE_EXPAND, true);
+            break;
+        case VK_LEFT:
+        case VK_SUBTRACT: {
+            TvNode* n = Node(*d, c);
+            if (n && (n->state & TVIS_EXPANDED))
+                Expand(h, c, TVE_COLLAPSE, true);
+            else if (n && n->parent && wp == VK_LEFT)
+                SelectCaret(h, n->parent, TVC_BYKEYBOARD);
+            break;
+        }
+        case VK_F2:
+            if (c && (GetWindowLongA(h, GWL_STYLE) & TVS_EDITLABELS)) BeginEdit(h, c);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    }
+    case TVM_INSERTITEMA: {
+        auto* is = reinterpret_cast<const TVINSERTSTRUCTA*>(lp);
+        TreeData& d = DataOf<TreeData>(h);
+        if (!is) return 0;
+        ULONG parent = (is->hParent == TVI_ROOT || !is->hParent) ? 0 : Id(is->hParent);
+        if (parent && !Node(d, parent)) return 0;
+        TvNode n;
+        n.parent = parent;
+        const TVITEMA& it = is->item;
+        if ((it.mask & TVIF_TEXT) && it.pszText) n.text = it.pszText;
+        if (it.mask & TVIF_PARAM) n.param = it.lParam;
+        if (it.mask & TVIF_STATE) n.state = it.state & it.stateMask & ~(TVIS_SELECTED | TVIS_DROPHILITED);
+        if (it.mask & TVIF_IMAGE) n.image = it.iImage;
+        if (it.mask & TVIF_SELECTEDIMAGE) n.selected_image = it.iSelectedImage;
+        if (it.mask & TVIF_CHILDREN) n.c_children = it.cChildren;
+        ULONG id = d.next++;
+        auto& sib = Siblings(d, parent);
+        auto pos = sib.end();
+        if (is->hInsertAfter == TVI_FIRST) {
+            pos = sib.begin();
+        } else if (is->hInsertAfter == TVI_SORT) {
+            pos = std::find_if(sib.begin(), sib.end(), [&](ULONG s) { return d.nodes[s].text > n.text; });
+        } else if (is->hInsertAfter != TVI_LAST) {
+            auto after = std::find(sib.begin(), sib.end(), Id(is->hInsertAfter));
+            if (after != sib.end()) pos = after + 1;
+        }
+        auto& sib2 = Siblings(d, parent); // re-fetch: the map may have grown
+        std::size_t at = static_cast<std::size_t>(pos - sib.begin());
+        d.nodes.emplace(id, std::move(n));
+        sib2.insert(sib2.begin() + static_cast<std::ptrdiff_t>(std::min(at, sib2.size())), id);
+        return reinterpret_cast<LRESULT>(H(id));
+    }
+    case TVM_DELETEITEM: {
+        TreeData& d = DataOf<TreeData>(h);
+        auto item = reinterpret_cast<HTREEITEM>(lp);
+        if (item == TVI_ROOT || !item) {
+            std::vector<ULONG> roots = d.roots;
+            for (ULONG r : roots)
+                if (TreeData* dd = FindData<TreeData>(h)) Delete(h, *dd, r);
+            return TRUE;
+        }
+        if (!Node(d, Id(item))) return FALSE;
+        if (d.editing == Id(item)) EndEdit(h, false);
+        if (TreeData* dd = FindData<TreeData>(h)) Delete(h, *dd, Id(item));
+        return TRUE;
+    }
+    case TVM_EXPAND:
+        return Expand(h, Id(reinterpret_cast<HTREEITEM>(lp)), static_cast<UINT>(wp), false) ? TRUE : FALSE;
+    case TVM_GETCOUNT:
+        return static_cast<LRESULT>(DataOf<TreeData>(h).nodes.size());
+    case TVM_GETNEXTITEM:
+        return reinterpret_cast<LRESULT>(
+            H(NextItem(DataOf<TreeData>(h), static_cast<UINT>(wp), Id(reinterpret_cast<HTREEITEM>(lp)))));
+    case TVM_SELECTITEM: {
+        TreeData& d = DataOf<TreeData>(h);
+        ULONG id = Id(reinterpret_cast<HTREEITEM>(lp));
+        if (id && !Node(d, id)) return FALSE;
+        switch (wp) {
+        case TVGN_CARET:
+            return SelectCaret(h, id, TVC_UNKNOWN) ? TRUE : FALSE;
+        case TVGN_DROPHILITE:
+            SetDrop(d, id);
+            return TRUE;
+        case TVGN_FIRSTVISIBLE:
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    case TVM_GETITEMA: {
+        TreeData& d = DataOf<TreeData>(h);
+        auto* it = reinterpret_cast<TVITEMA*>(lp);
+        TvNode* n = it ? Node(d, Id(it->hItem)) : nullptr;
+        if (!n) return FALSE;
+        if ((it->mask & TVIF_TEXT) && it->pszText) CopyOut(n->text, it->pszText, it->cchTextMax);
+        if (it->mask & TVIF_PARAM) it->lParam = n->param;
+        if (it->mask & TVIF_STATE) it->state = n->state & it->stateMask;
+        if (it->mask & TVIF_IMAGE) it->iImage = n->image;
+        if (it->mask & TVIF_SELECTEDIMAGE) it->iSelectedImage = n->selected_image;
+        if (it->mask & TVIF_CHILDREN) it->cChildren = n->children.empty() ? n->c_children : 1;
+        return TRUE;
+    }
+    case TVM_SETITEMA: {
+        TreeData& d = DataOf<TreeData>(h);
+        auto* it = reinterpret_cast<const TVITEMA*>(lp);
+        TvNode* n = it ? Node(d, Id(it->hItem)) : nullptr;
+        if (!n) return FALSE;
+        if ((it->mask & TVIF_TEXT) && it->pszText) n->text = it->pszText;
+        if (it->mask & TVIF_PARAM) n->param = it->lParam;
+        if (it->mask & TVIF_STATE) {
+            UINT keep = TVIS_SELECTED | TVIS_DROPHILITED;
+            n->state = (n->state & (~it->stateMask | keep)) | (it->state & it->stateMask & ~keep);
+        }
+        if (it->mask & TVIF_IMAGE) n->image = it->iImage;
+        if (it->mask & TVIF_SELECTEDIMAGE) n->selected_image = it->iSelectedImage;
+        if (it->mask & TVIF_CHILDREN) n->c_children = it->cChildren;
+        return TRUE;
+    }
+    case TVM_GETITEMRECT: {
+        TreeData& d = DataOf<TreeData>(h);
+        auto* r = reinterpret_cast<RECT*>(lp);
+        if (!r) return FALSE;
+        HTREEITEM item;
+        std::memcpy(&item, r, sizeof item);
+        auto v = VisibleItems(d);
+        auto pos = std::find(v.begin(), v.end(), Id(item));
+        if (pos == v.end()) return FALSE;
+        RECT c;
+        GetClientRect(h, &c);
+        int row = static_cast<int>(pos - v.begin());
+        *r = {0, row * kRow, c.right, (row + 1) * kRow};
+        return TRUE;
+    }
+    case TVM_HITTEST: {
+        TreeData& d = DataOf<TreeData>(h);
+        auto* ht = reinterpret_cast<TVHITTESTINFO*>(lp);
+        if (!ht) return 0;
+        ULONG id = ItemAt(d, ht->pt);
+        ht->hItem = H(id);
+        ht->flags = id ? TVHT_ONITEMLABEL : TVHT_NOWHERE;
+        return reinterpret_cast<LRESULT>(H(id));
+    }
+    case TVM_ENSUREVISIBLE: {
+        TreeData& d = DataOf<TreeData>(h);
+        TvNode* n = Node(d, Id(reinterpret_cast<HTREEITEM>(lp)));
+        if (!n) return FALSE;
+        for (ULONG p = n->parent; p; p = d.nodes[p].parent)
+            Expand(h, p, TVE_EXPAND, false);
+        return TRUE;
+    }
+    case TVM_EDITLABELA:
+        return reinterpret_cast<LRESULT>(BeginEdit(h, Id(reinterpret_cast<HTREEITEM>(lp))));
+    case TVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(DataOf<TreeData>(h).edit);
+    case TVM_ENDEDITLABELNOW:
+        EndEdit(h, wp == 0);
+        return TRUE;
+    case WM_NCDESTROY:
+        FreeData(h);
+        return DefWindowProcA(h, msg, wp, lp);
+    default:
+        return DefWindowProcA(h, msg, wp, lp);
+    }
+}
+
+} // namespace w95::user
