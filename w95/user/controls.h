@@ -82,9 +82,6 @@ LRESULT AnimateWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolbarWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxExWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT MdiClientWndProc(HWND, UINT, WPARAM, LPARAM);
-
-// Menus: the menu bar of a window opened by a click or by Alt and a mnemonic (DefWindowProcA's part).
-bool MenuBarKey(HWND hwnd, char mnemonic);
-bool MenuBarClick(HWND hwnd, POINT screen);
+LRESULT MenuWindowProc(HWND, UINT, WPARAM, LPARAM);
 
 } // namespace w95::user

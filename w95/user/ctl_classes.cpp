@@ -29,6 +29,7 @@ void RegisterControlClasses(UserState& st) {
         {"ListBox", 0x0083, &ListBoxWndProc, kDbl | CS_PARENTDC, 0},
         {"ComboBox", 0x0085, &ComboBoxWndProc, kDbl | CS_PARENTDC, 0},
         {"ComboLBox", 0x8003, &ListBoxWndProc, kDbl | CS_SAVEBITS, 0},
+        {"#32768", 0x8000, &MenuWindowProc, CS_SAVEBITS | kDbl, 0},
         {"MDIClient", 0x8004, &MdiClientWndProc, 0, 0},
         {"SysListView32", 0x8005, &ListViewWndProc, kDbl, 0},
         {"SysTreeView32", 0x8006, &TreeViewWndProc, kDbl, 0},

@@ -129,6 +129,8 @@ void EndLabelEdit(HWND h, bool commit) {
     d = FindData<ListViewData>(h);
     if (d && commit && keep && item >= 0 && item < static_cast<int>(d->items.size()))
         d->items[static_cast<std::size_t>(item)].text = text;
+    // The control takes the focus back from its edit.
+    if (GetFocus() == e && IsWindow(h)) SetFocus(h);
     DestroyWindow(e);
 }
 

@@ -183,6 +183,8 @@ void EndEdit(HWND h, bool commit) {
     d = FindData<TreeData>(h);
     if (d && commit && keep)
         if (TvNode* n = Node(*d, id)) n->text = text;
+    // The control takes the focus back from its edit.
+    if (GetFocus() == e && IsWindow(h)) SetFocus(h);
     DestroyWindow(e);
 }
 

@@ -260,6 +260,11 @@ char CharForKey(BYTE vk, bool shift, bool caps);
 // whole: false when `w` is no dialog or `index` none of these (w95/user/dialog.cpp).
 bool DialogWindowLong(Window* w, int index, bool set, bool ptr, LONG_PTR value, LONG_PTR* result);
 
+// Menus (w95/user/menu.cpp): DefWindowProcA's SC_KEYMENU (Alt and a mnemonic; ' ' for the system menu) and
+// SC_MOUSEMENU (a click on the menu bar or the system-menu box) open the menu loop; false: nothing to open.
+bool MenuBarKey(HWND hwnd, char mnemonic);
+bool MenuBarClick(HWND hwnd, POINT screen);
+
 // Registers the system classes of dialogs and controls (w95/user/ctl_classes.cpp) with a new window system.
 void RegisterControlClasses(UserState& st);
 

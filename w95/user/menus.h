@@ -65,6 +65,8 @@ UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags);
 BOOL EnableMenuItem(HMENU hMenu, UINT uIDEnableItem, UINT uEnable);
 DWORD CheckMenuItem(HMENU hmenu, UINT uIDCheckItem, UINT uCheck);
 HMENU GetSystemMenu(HWND hWnd, BOOL bRevert);
+// Screen rectangle of an item of a window's menu bar (hMenu its menu) or of an open drop-down.
+BOOL GetMenuItemRect(HWND hWnd, HMENU hMenu, UINT uItem, LPRECT lprcItem);
 // Shows a pop-up menu and runs its modal loop on the scripted input; with TPM_RETURNCMD answers the
 // chosen command (0: none), else sends it as WM_COMMAND to hWnd and answers TRUE when one was chosen.
 BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hWnd, const RECT* prcRect);

@@ -512,6 +512,12 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         case SC_PREVWINDOW:
             DoAltTab();
             break;
+        case SC_KEYMENU: // menus (w95/user/menu.cpp)
+            if (!MenuBarKey(hWnd, static_cast<char>(lParam))) MessageBeep(0);
+            break;
+        case SC_MOUSEMENU:
+            MenuBarClick(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            break;
         default:
             break;
         }
@@ -558,8 +564,16 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
             Send(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
+    case WM_SYSCHAR:
+        if (wParam != VK_ESCAPE && wParam != '\r')
+            Send(TopLevel(w), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+        return 0;
     case WM_NCLBUTTONDOWN:
         switch (wParam) {
+        case HTMENU:
+        case HTSYSMENU:
+            Send(w, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
+            break;
         case HTCLOSE:
             Send(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
             break;

@@ -699,7 +699,8 @@ bool ExtraRange(Window* w, int index, std::size_t size) {
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int index) {
     Window* w = Require(hWnd);
     if (!w) return 0;
-    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, false, true, 0, &r)) return static_cast<LONG_PTR>(r);
+    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, false, true, 0, &r))
+        return static_cast<LONG_PTR>(r);
     switch (index) {
     case GWLP_WNDPROC:
         return reinterpret_cast<LONG_PTR>(w->proc);
@@ -734,7 +735,8 @@ LONG_PTR GetWindowLongPtrA(HWND hWnd, int index) {
 LONG GetWindowLongA(HWND hWnd, int index) {
     Window* w = Require(hWnd);
     if (!w) return 0;
-    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, false, false, 0, &r)) return static_cast<LONG>(r);
+    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, false, false, 0, &r))
+        return static_cast<LONG>(r);
     if (index == GWL_WNDPROC) return ProcValue(w->proc);
     if (index == GWLP_USERDATA) return static_cast<LONG>(w->user_data);
     if (index == GWLP_HINSTANCE || index == GWLP_HWNDPARENT || index == GWLP_ID)
@@ -771,7 +773,8 @@ LONG_PTR SetStyle(Window* w, int index, DWORD value) {
 LONG_PTR SetWindowLongPtrA(HWND hWnd, int index, LONG_PTR value) {
     Window* w = Require(hWnd);
     if (!w) return 0;
-    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, true, true, value, &r)) return static_cast<LONG_PTR>(r);
+    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, true, true, value, &r))
+        return static_cast<LONG_PTR>(r);
     if (w == Desktop()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
@@ -844,7 +847,8 @@ LONG_PTR SetWindowLongPtrA(HWND hWnd, int index, LONG_PTR value) {
 LONG SetWindowLongA(HWND hWnd, int index, LONG value) {
     Window* w = Require(hWnd);
     if (!w) return 0;
-    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, true, false, value, &r)) return static_cast<LONG>(r);
+    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, true, false, value, &r))
+        return static_cast<LONG>(r);
     if (index == GWL_WNDPROC) {
         WNDPROC np =
             ResolveProc(reinterpret_cast<WNDPROC>(static_cast<ULONG_PTR>(static_cast<ULONG>(value))));
