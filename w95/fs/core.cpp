@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <set>
 
 #include "w95/fs/fs_internal.h"
@@ -570,7 +571,13 @@ DWORD ReadAttributes(const Volume& vol, const std::string& rel, const struct sta
     DWORD stored = 0;
     std::uint64_t k = InodeKey(st);
     auto it = state.attrs.find(k);
-    if (it != state.attrs.end() && it->second.ctime_sec == st.st_ctim.tv_sec &&
+    // The change time moves with every change of the attributes, but in steps of the host's clock tick: a
+    // value cached within two seconds of the last change may hide a later change made in the same tick, so
+    // such recent values are read again.
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    const bool settled = now.tv_sec - st.st_ctim.tv_sec >= 2;
+    if (settled && it != state.attrs.end() && it->second.ctime_sec == st.st_ctim.tv_sec &&
         it->second.ctime_nsec == st.st_ctim.tv_nsec) {
         stored = it->second.attributes;
     } else {
@@ -588,6 +595,8 @@ bool WriteAttributes(const Volume& vol, const std::string& rel, DWORD attributes
     std::string host = HostPath(vol, rel);
     int r = b ? ::lsetxattr(host.c_str(), kAttrName, &b, 1, 0) : ::lremovexattr(host.c_str(), kAttrName);
     if (r != 0 && !(b == 0 && errno == ENODATA)) return false;
+    struct stat st;
+    if (StatBeneath(vol, rel, st)) State().attrs.erase(InodeKey(st));
     return true;
 }
 
