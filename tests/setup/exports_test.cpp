@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -505,6 +506,59 @@ TEST_F(Installer, FoundSystemFilesJoinEveryGroupsExceptionList) {
 
 TEST_F(Installer, NoDatabaseLeavesTheExceptionResultAtOne) {
     EXPECT_EQ(Call("AddToAccessFileExceptListIfFnd", "*.INI"), 1);
+}
+
+// A registry that cannot be used keeps the remote settings in the database.
+TEST_F(InstallerRemote, RegistryFailureKeepsTheRemoteSettingsInTheDatabase) {
+    {
+        std::ofstream hive(m.session().machine().registry_file(), std::ios::binary | std::ios::trunc);
+        hive << "this is no registry hive";
+    }
+    MakeDatabase();
+    const std::string before = DbBytes();
+    EXPECT_EQ(Call("WriteRemoteUpdateDataToRegistry", kDbPath), 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Error writing remote update data to the registry!"});
+    EXPECT_EQ(DbBytes(), before);
+    auto h = ReadHeader();
+    EXPECT_EQ(h.extension.remote_path(), "\\\\SERVER\\BV\\BV.DB");
+    EXPECT_EQ(h.extension.remote_password(), "netpass");
+}
+
+// ---- the loader window ----
+
+// A loader that leaves at message 0x404 (wParam 0, lParam 0), and one that never leaves.
+w95::LRESULT LeavingLoaderProc(w95::HWND hwnd, w95::UINT msg, w95::WPARAM wp, w95::LPARAM lp) {
+    if (msg == 0x404 && wp == 0 && lp == 0) {
+        w95::DestroyWindow(hwnd);
+        return 0;
+    }
+    return w95::DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+w95::HWND MakeLoaderWindow(w95::WNDPROC proc) {
+    w95::WNDCLASSA wc{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = "BVWinLdrWClass";
+    w95::RegisterClassA(&wc);
+    return w95::CreateWindowExA(0, "BVWinLdrWClass", "Brimvault", w95::WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                nullptr, nullptr, nullptr);
+}
+
+TEST_F(Installer, RunningLoaderIsAskedToLeave) {
+    w95::HWND loader = MakeLoaderWindow(&LeavingLoaderProc);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(Call("IsBrimvaultRunning", nullptr), 1);
+    EXPECT_EQ(Call("RemoveBrimvaultFromMemory", nullptr), 0);
+    EXPECT_FALSE(w95::IsWindow(loader));
+    EXPECT_EQ(Call("IsBrimvaultRunning", nullptr), 0);
+}
+
+TEST_F(Installer, LoaderThatStaysDoesNotHoldTheInstaller) {
+    w95::HWND loader = MakeLoaderWindow(&w95::DefWindowProcA);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(Call("RemoveBrimvaultFromMemory", nullptr), 0);
+    EXPECT_TRUE(w95::IsWindow(loader));
+    EXPECT_EQ(Call("IsBrimvaultRunning", nullptr), 1);
 }
 
 } // namespace
