@@ -21,7 +21,7 @@ std::size_t UsedSlots(const InstallerCallBlock& b) {
 void WriteSlot(char* slots, w95::DWORD width, std::size_t index, std::string_view text) {
     char* slot = slots + index * width;
     std::size_t n = std::min<std::size_t>(text.size(), width - 1);
-    std::memcpy(slot, text.data(), n);
+    if (n) std::memcpy(slot, text.data(), n);
     std::memset(slot + n, 0, width - n);
 }
 
