@@ -302,3 +302,56 @@ TEST(Windows, TopmostWindowsStayAboveOthersAndGeometryMapsPoints) {
     ShowWindow(a, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(child));
 }
+
+namespace {
+LRESULT SelfDestroying(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_USER) {
+        DestroyWindow(h);
+        // The handle is dead now, inside its own message: every use fails cleanly.
+        SetWindowTextA(h, "gone");
+        return IsWindow(h) ? 1 : 2;
+    }
+    if (m == WM_DESTROY) DestroyWindow(h); // again, from its own WM_DESTROY
+    return DefWindowProcA(h, m, w, l);
+}
+} // namespace
+
+TEST(Windows, AWindowDestroyedDuringItsOwnMessageFinishesThatMessageSafely) {
+    TestMachine m;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &SelfDestroying;
+    wc.lpszClassName = "Self";
+    RegisterClassA(&wc);
+    HWND h = CreateWindowExA(0, "Self", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                             nullptr, nullptr);
+    SequenceRecorder rec(m.session());
+    rec.IgnoreHooks();
+    EXPECT_EQ(SendMessageA(h, WM_USER, 0, 0), 2);
+    int destroys = 0, ncdestroys = 0;
+    for (auto& e : rec.events()) {
+        destroys += e.message == WM_DESTROY;
+        ncdestroys += e.message == WM_NCDESTROY;
+    }
+    EXPECT_EQ(destroys, 1);
+    EXPECT_EQ(ncdestroys, 1);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+}
+
+TEST(Windows, TracingRecordsEveryMessageAndHookCallWhenAskedFor) {
+    TestMachine m;
+    RegisterPlain("Frame");
+    SetWindowsHookExA(WH_CBT, &PassCbt, Module(0x10000000), 0);
+    m.session().transcript().trace_messages = true;
+    HWND h = CreateWindowExA(0, "Frame", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    m.session().transcript().trace_messages = false;
+    SendMessageA(h, WM_USER, 0, 0);
+    auto hooks = m.session().transcript().Of("hook");
+    auto msgs = m.session().transcript().Of("msg");
+    ASSERT_EQ(hooks.size(), 1u);
+    EXPECT_NE(hooks[0].text.find("WH_CBT HCBT_CREATEWND"), std::string::npos) << hooks[0].text;
+    ASSERT_GE(msgs.size(), 4u);
+    EXPECT_NE(msgs[0].text.find("sent"), std::string::npos);
+    EXPECT_NE(msgs[0].text.find("WM_NCCREATE"), std::string::npos) << msgs[0].text;
+    for (auto& e : msgs)
+        EXPECT_EQ(e.text.find("WM_USER"), std::string::npos);
+}

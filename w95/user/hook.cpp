@@ -43,10 +43,12 @@ void Purge(int id) {
     std::erase_if(chain, [](const std::shared_ptr<Hook>& h) { return h->dead && h->calls == 0; });
 }
 
+// A hook running in a process other than its installer's needs its module there (global hooks, and
+// thread hooks placed on another process's thread), as Windows maps the hook's library in.
 void AttachModule(const Hook& h) {
-    if (h.thread != 0 || !h.module) return;
+    if (!h.module) return;
     sim::Process* p = sim::CurrentProcess();
-    if (!p) return;
+    if (!p || p->id() == h.installer_process) return;
     UserState& st = State();
     auto& mods = st.attached_modules[p->id()];
     if (std::find(mods.begin(), mods.end(), h.module) != mods.end()) return;
