@@ -8,6 +8,7 @@
 #include "tests/support/sequence.h"
 #include "tests/support/test_machine.h"
 #include "w95/sim/user.h"
+#include "w95/user/internal.h"
 #include "w95/windows.h"
 
 using namespace w95;
@@ -354,4 +355,28 @@ TEST(Windows, TracingRecordsEveryMessageAndHookCallWhenAskedFor) {
     EXPECT_NE(msgs[0].text.find("WM_NCCREATE"), std::string::npos) << msgs[0].text;
     for (auto& e : msgs)
         EXPECT_EQ(e.text.find("WM_USER"), std::string::npos);
+}
+
+TEST(Windows, SystemClassesAreSeenByEveryProcessAndOwnClassesOnlyByTheirs) {
+    TestMachine m;
+    auto& s = m.session();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &PlainProc;
+    wc.lpszClassName = "Button";
+    wc.cbWndExtra = 4;
+    ASSERT_NE(user::RegisterSystemClass(wc), 0);
+    RegisterPlain("Private");
+    auto* other = s.CreateProcess("C:\\WINDOWS\\OTHER.EXE", "OTHER.EXE");
+    HWND button = nullptr, priv = reinterpret_cast<HWND>(1);
+    s.CreateThread(other, [&]() -> DWORD {
+        button = CreateWindowExA(0, "BUTTON", "OK", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+        priv = CreateWindowExA(0, "Private", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+        return 0;
+    });
+    s.RunUntilIdle();
+    EXPECT_NE(button, nullptr);
+    EXPECT_EQ(priv, nullptr);
+    WNDCLASSA info{};
+    ASSERT_TRUE(GetClassInfoA(nullptr, "button", &info));
+    EXPECT_EQ(info.cbWndExtra, 4);
 }

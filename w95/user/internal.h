@@ -87,6 +87,10 @@ RECT NonClientInsets(const Window& w);
 RECT ScreenRect(const Window& w);
 RECT ScreenClientRect(const Window& w);
 
+// Registers a class every process sees (the standard controls, "#32770"); a second registration of the
+// same name replaces the first. Answers its atom.
+ATOM RegisterSystemClass(const WNDCLASSA& wc);
+
 // ---- queues ----
 
 struct SentMessage {

@@ -998,3 +998,31 @@ void ForgetProcess(DWORD process_id) {
 }
 
 } // namespace w95::user
+
+namespace w95::user {
+
+ATOM RegisterSystemClass(const WNDCLASSA& wc) {
+    if (!wc.lpszClassName || IS_INTRESOURCE(wc.lpszClassName)) return 0;
+    UserState& st = State();
+    std::erase_if(st.classes, [&](const std::shared_ptr<WindowClass>& c) {
+        return c->system && SameName(c->name, wc.lpszClassName) && c->windows == 0;
+    });
+    auto c = std::make_shared<WindowClass>();
+    c->name = wc.lpszClassName;
+    c->atom = st.next_atom++;
+    c->style = wc.style;
+    c->proc = wc.lpfnWndProc;
+    c->cls_extra = wc.cbClsExtra;
+    c->wnd_extra = wc.cbWndExtra;
+    c->instance = wc.hInstance;
+    c->icon = wc.hIcon;
+    c->cursor = wc.hCursor;
+    c->background = wc.hbrBackground;
+    c->menu_name = wc.lpszMenuName;
+    c->system = true;
+    c->extra.assign(static_cast<std::size_t>(std::max(0, wc.cbClsExtra)), 0);
+    st.classes.push_back(c);
+    return c->atom;
+}
+
+} // namespace w95::user
