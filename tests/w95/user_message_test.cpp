@@ -178,7 +178,7 @@ TEST(Messages, RegisteredMessagesAreOnePerNameAndBroadcastReachesTopLevelWindows
     // Another process's window.
     auto* other = s.CreateProcess("C:\\WINDOWS\\EXPLORER.EXE", "EXPLORER.EXE");
     UINT seen_in_other = 0;
-    s.CreateThread(other, [&]() -> DWORD {
+    sim::Thread* other_thread = s.CreateThread(other, [&]() -> DWORD {
         Register();
         MakeWindow(&log);
         UINT mine = RegisterWindowMessageA("BRIMVAULTDATABASECHANGED");
@@ -198,6 +198,9 @@ TEST(Messages, RegisteredMessagesAreOnePerNameAndBroadcastReachesTopLevelWindows
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"thread 1 got 6", "thread 0 got 6"}));
+    PostThreadMessageA(other_thread->id(), WM_QUIT, 0, 0);
+    s.RunUntilIdle();
+    EXPECT_TRUE(other_thread->finished());
 }
 
 namespace {
