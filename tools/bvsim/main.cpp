@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "tools/common/install.h"
 #include "w95/sim/host.h"
 #include "w95/sim/machine.h"
 
@@ -42,6 +43,13 @@ void ShowMachine(const w95::sim::Machine& m) {
         std::printf("  share %s -> %s\n", s.unc.c_str(), s.host.c_str());
 }
 
+// Installs Brimvault as the outside installer would, from a simulated process of its own.
+bool InstallOnMachine(const w95::sim::Machine& machine, std::string* error) {
+    w95::sim::Session session(machine);
+    session.AdoptHostThread(session.CreateProcess("A:\\SETUP.EXE", "A:\\SETUP.EXE"));
+    return bvtools::InstallBrimvault(error);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +64,8 @@ int main(int argc, char** argv) {
     bool force = false;
     init->add_option("DIR", init_dir, "the machine directory")->required();
     init->add_flag("--force", force, "replace an existing machine");
+    bool no_install = false;
+    init->add_flag("--no-install", no_install, "leave Brimvault out (the bare machine)");
     auto* show = machine->add_subcommand("show", "show a machine's configuration");
     std::string show_dir;
     show->add_option("DIR", show_dir, "the machine directory (default: --machine rules)");
@@ -74,6 +84,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("Created machine %s\n", m->directory().c_str());
+        if (!no_install) {
+            if (!InstallOnMachine(*m, &error)) {
+                std::cerr << "bvsim: installing Brimvault: " << error << '\n';
+                return 1;
+            }
+            std::printf("Installed Brimvault in C:\\BV95\\\n");
+        }
         return 0;
     }
     if (*show) {
