@@ -43,5 +43,6 @@ int FailDb(int code);
 
 // Command groups.
 void AddDatabaseCommands(CLI::App& app, Options& options);
+void AddListCommands(CLI::App& app, Options& options);
 
 } // namespace bvdb

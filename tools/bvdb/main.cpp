@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
 
     // One line per command group.
     bvdb::AddDatabaseCommands(app, options);
+    bvdb::AddListCommands(app, options);
 
     CLI11_PARSE(app, argc, argv);
     return options.exit_code;

@@ -22,7 +22,8 @@ bool Fail(std::string* error, std::string message) {
 bool MakeDirectory(const std::string& path, std::string* error) {
     if (w95::CreateDirectoryA(path.c_str(), nullptr)) return true;
     w95::DWORD attributes = w95::GetFileAttributesA(path.c_str());
-    if (attributes != w95::INVALID_FILE_ATTRIBUTES && (attributes & w95::FILE_ATTRIBUTE_DIRECTORY)) return true;
+    if (attributes != w95::INVALID_FILE_ATTRIBUTES && (attributes & w95::FILE_ATTRIBUTE_DIRECTORY))
+        return true;
     return Fail(error, "cannot create the folder " + path);
 }
 
@@ -96,7 +97,8 @@ bool InstallBrimvault(std::string* error) {
                         install + std::string(bv::factory::kLoaderProgramName), error))
         return false;
     for (const char* sub : {"", "LOCAL", "DEFS"})
-        if (!MakeDirectory(install.substr(0, install.size() - 1) + (*sub ? "\\" : "") + sub, error)) return false;
+        if (!MakeDirectory(install.substr(0, install.size() - 1) + (*sub ? "\\" : "") + sub, error))
+            return false;
     if (!WriteSections(install + bv::kResourceListFile, bv::factory::ResourceListSections(), error))
         return false;
     if (!WriteFactoryDatabase(bv::DatabaseDefaults, bv::factory::DefaultsDatabaseGroups(), error))
