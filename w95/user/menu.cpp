@@ -163,7 +163,8 @@ struct Tracker {
         const Menu* m = FindMenu(bar);
         if (!m || index < 0 || index >= static_cast<int>(m->items.size())) return;
         bar_index = index;
-        const MenuItem& it = m->items[static_cast<std::size_t>(index)];
+        const MenuItem it =
+            m->items[static_cast<std::size_t>(index)]; // a copy: the owner may change the menu
         if (notify)
             SendMessageA(owner, WM_MENUSELECT,
                          MAKEWPARAM(static_cast<WORD>(index), static_cast<WORD>(it.flags | MF_POPUP)),
