@@ -1,0 +1,78 @@
+// The protection driver's least version: the device "\\.\BVVXD" that the hook library and the control
+// program send requests 7-13 to, its message log in the shared block "Brimvault VxD Log", and its record
+// of newly created files, NFILES.NFL in the database directory, which the clean sweep works through at
+// the next start-up. It lives in a session: a program run without a started driver finds no device and
+// every request fails.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "w95/types.h"
+
+namespace w95::sim {
+class Session;
+class KernelObject;
+} // namespace w95::sim
+
+namespace outside {
+
+inline constexpr char kDriverDeviceName[] = "BVVXD";
+inline constexpr char kDriverLogName[] = "Brimvault VxD Log";
+inline constexpr w95::DWORD kDriverLogSize = 65536;
+
+// The requests of the driver interface.
+enum DriverRequest : w95::DWORD {
+    kRequestGetState = 7,           // out: two 16-bit words, protection active and floppy-boot setting
+    kRequestSmartSave = 8,          // in: 32-bit 1 or 0
+    kRequestAdminAccess = 9,        // in: 32-bit 1 (raise) or 0 (lower)
+    kRequestPasswords = 10,         // in: 40 bytes; out: the 34-byte record written back
+    kRequestDriveMask = 11,         // in: 32-bit drive-protection mask
+    kRequestFloppyBootSetting = 12, // in: 32-bit setting
+    kRequestApplicationAccess = 13, // in: 32-bit 1 or 0
+};
+inline constexpr w95::DWORD kPasswordRequestSize = 40;
+inline constexpr w95::DWORD kPasswordRecordSize = 34;
+
+// What the requests set, and what request 7 answers.
+struct ProtectionDriverState {
+    bool started = false;
+    bool protection_active = true;
+    w95::DWORD floppy_boot_setting = 1;
+    bool admin_access = false;
+    bool smart_save = false;
+    w95::DWORD drive_mask = 0;
+    bool application_access = false;
+    std::array<std::uint8_t, kPasswordRecordSize> password_record{};
+    bool password_record_set = false;
+    // The full path of NFILES.NFL, fixed when the driver starts (database directory + NFILES.NFL).
+    std::string new_files_path;
+    // Files recorded since the driver started.
+    std::size_t recorded = 0;
+    // The log block, kept alive for as long as the session runs.
+    std::shared_ptr<w95::sim::KernelObject> log_mapping;
+    std::uint8_t* log = nullptr;
+    int observer_id = 0;
+    bool writing_record = false;
+};
+
+struct ProtectionDriverOptions {
+    bool protection_active = true;
+    w95::DWORD floppy_boot_setting = 1;
+};
+
+// Starts the driver in `session` (once; a second call only returns the state): registers the device,
+// creates the log block and starts recording new files. Must be called with a running thread of the
+// session (the log block is created through the platform's file-mapping calls).
+ProtectionDriverState& StartProtectionDriver(w95::sim::Session& session,
+                                             ProtectionDriverOptions options = {});
+// The state of the session's driver; null when none was started.
+ProtectionDriverState* FindProtectionDriver(w95::sim::Session& session);
+// Switches protection on or off, as the driver's own protection switch would.
+void SetProtectionActive(w95::sim::Session& session, bool active);
+// The log block's text (up to its first NUL).
+std::string DriverLogText(w95::sim::Session& session);
+
+} // namespace outside

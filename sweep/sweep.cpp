@@ -1,0 +1,212 @@
+#include "sweep/sweep.h"
+
+#include <array>
+#include <vector>
+
+namespace bv {
+
+namespace {
+
+constexpr DWORD kClearedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// Whether the entry a directory search found is the one asked for: its long or its short name equals
+// the component. Guards against a search that matched something else.
+bool FoundEntryIs(const WIN32_FIND_DATAA& found, std::string_view component) {
+    auto same = [&](const char* name) {
+        std::string_view n(name);
+        if (n.size() != component.size()) return false;
+        for (std::size_t i = 0; i < n.size(); ++i)
+            if (SweepUpper(n[i]) != SweepUpper(component[i])) return false;
+        return true;
+    };
+    return same(found.cFileName) || same(found.cAlternateFileName);
+}
+
+// The drive type of each letter, asked once per sweep.
+class DriveTypes {
+public:
+    bool IsFixedOrRamDisk(char letter) {
+        const char upper = SweepUpper(letter);
+        if (upper < 'A' || upper > 'Z') return false;
+        UINT& type = types_[static_cast<std::size_t>(upper - 'A')];
+        if (type == kUnknown) {
+            const char root[4] = {upper, ':', '\\', '\0'};
+            type = GetDriveTypeA(root);
+        }
+        return type == DRIVE_FIXED || type == DRIVE_RAMDISK;
+    }
+
+private:
+    static constexpr UINT kUnknown = 0xFFFFFFFF;
+    std::array<UINT, 26> types_ = [] {
+        std::array<UINT, 26> a{};
+        a.fill(kUnknown);
+        return a;
+    }();
+};
+
+} // namespace
+
+const char* SweepActionText(SweepAction action) {
+    switch (action) {
+    case SweepAction::Deleted:
+        return "deleted";
+    case SweepAction::Removed:
+        return "removed";
+    case SweepAction::Kept:
+        return "kept";
+    case SweepAction::NotRemoved:
+        return "not removed (not empty)";
+    case SweepAction::DeleteFailed:
+        return "could not be deleted";
+    case SweepAction::Vanished:
+        return "no longer there";
+    }
+    return "";
+}
+
+ResolvedPath LongPathResolver::Resolve(std::string_view path) {
+    const std::size_t slash = path.rfind('\\');
+    if (slash == std::string_view::npos) return {std::string(path), true, FILE_ATTRIBUTE_DIRECTORY};
+    const std::string_view parent_path = path.substr(0, slash);
+    ResolvedPath parent;
+    if (remember_) {
+        const std::string key = SweepFold(parent_path);
+        auto it = directories_.find(key);
+        if (it == directories_.end()) it = directories_.emplace(key, Resolve(parent_path)).first;
+        parent = it->second;
+    } else {
+        parent = Resolve(parent_path);
+    }
+    if (!parent.complete) return {std::move(parent.path), false, 0};
+    const std::string_view name = path.substr(slash + 1);
+    if (name.empty()) return {std::move(parent.path), false, 0};
+    std::string lookup = parent.path + "\\";
+    lookup.append(name);
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(lookup.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {std::move(parent.path), false, 0};
+    FindClose(search);
+    if (!FoundEntryIs(found, name)) return {std::move(parent.path), false, 0};
+    ResolvedPath result;
+    result.path = parent.path + "\\" + found.cFileName;
+    result.complete = true;
+    result.attributes = found.dwFileAttributes;
+    return result;
+}
+
+std::string ResolveLongPath(std::string_view path) {
+    return LongPathResolver(false).Resolve(path).path;
+}
+
+std::vector<std::string> ReadSweepCandidates(const std::string& path, SweepReport* report) {
+    std::vector<std::string> candidates;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return candidates;
+    NewFilesParser parser;
+    LongPathResolver resolver(true);
+    CaseInsensitiveSet seen;
+    std::size_t vanished = 0;
+    auto take = [&](std::string line_path) {
+        ResolvedPath resolved = resolver.Resolve(line_path);
+        // A vanished entry is nothing to delete: never its parent, which existed before.
+        if (!resolved.complete) {
+            ++vanished;
+            return;
+        }
+        if (seen.Insert(resolved.path)) candidates.push_back(std::move(resolved.path));
+    };
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) || got == 0)
+            break;
+        parser.Feed(std::string_view(buffer.data(), got), take);
+    }
+    parser.Finish(take);
+    CloseHandle(file);
+    if (report) {
+        report->skipped_lines += parser.skipped();
+        report->vanished_lines += vanished;
+    }
+    return candidates;
+}
+
+void SweepCandidates(const SweepRules& rules, const std::vector<std::string>& candidates,
+                     SweepObserver& observer, SweepReport* report) {
+    SweepReport local;
+    SweepReport& r = report ? *report : local;
+    DriveTypes drives;
+    // From the last to the first: what was created inside a new directory comes before the directory.
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const std::string& candidate = *it;
+        observer.Step();
+        observer.ShowText(candidate);
+        const ResolvedPath resolved = LongPathResolver(false).Resolve(candidate);
+        if (!resolved.complete) {
+            observer.Decided(candidate, SweepAction::Vanished, KeepReason::None);
+            continue;
+        }
+        const std::string& path = resolved.path;
+        const bool is_directory = (resolved.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const KeepReason reason = rules.Check(path, is_directory, drives.IsFixedOrRamDisk(path[0]));
+        if (reason != KeepReason::None) {
+            ++r.kept;
+            observer.Decided(path, SweepAction::Kept, reason);
+            continue;
+        }
+        if (is_directory) {
+            // Succeeds only when the directory is empty.
+            if (RemoveDirectoryA(path.c_str())) {
+                ++r.deleted;
+                observer.Decided(path, SweepAction::Removed, reason);
+            } else {
+                ++r.failed;
+                observer.Decided(path, SweepAction::NotRemoved, reason);
+            }
+            continue;
+        }
+        const DWORD attributes = resolved.attributes;
+        const bool cleared = (attributes & kClearedAttributes) != 0;
+        if (cleared) {
+            DWORD plain = attributes & ~kClearedAttributes;
+            SetFileAttributesA(path.c_str(), plain ? plain : FILE_ATTRIBUTE_NORMAL);
+        }
+        if (DeleteFileA(path.c_str())) {
+            ++r.deleted;
+            observer.Decided(path, SweepAction::Deleted, reason);
+        } else {
+            // A file that stays keeps the attributes it had.
+            if (cleared) SetFileAttributesA(path.c_str(), attributes);
+            ++r.failed;
+            observer.Decided(path, SweepAction::DeleteFailed, reason);
+        }
+    }
+}
+
+SweepReport RunSweep(SweepObserver& observer) {
+    SweepReport report;
+    observer.ShowText(kSweepInitializing);
+    observer.SetRange(0);
+    SweepSettings settings;
+    const int error = LoadSweepSettings(&settings);
+    if (error != 0) {
+        report.outcome = SweepOutcome::DatabaseUnreadable;
+        report.database_error = error;
+        return report;
+    }
+    if (!settings.enabled) {
+        report.outcome = SweepOutcome::Off;
+        return report;
+    }
+    const std::vector<std::string> candidates = ReadSweepCandidates(settings.new_files_path, &report);
+    report.candidates = candidates.size();
+    observer.SetRange(candidates.size());
+    SweepCandidates(settings.rules, candidates, observer, &report);
+    // The list starts empty again at every start-up; a failure (no list) is of no account.
+    DeleteFileA(settings.new_files_path.c_str());
+    return report;
+}
+
+} // namespace bv

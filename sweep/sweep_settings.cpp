@@ -1,0 +1,67 @@
+// The sweep's settings from the working database and its list files.
+#include <optional>
+#include <string>
+
+#include "database/database.h"
+#include "database/list_file.h"
+#include "sweep/sweep.h"
+
+namespace bv {
+
+namespace {
+
+// Appends every entry of `section` of the list file `list_file_name` beside the database.
+template <class Add>
+void ForEachListEntry(const SecurityDatabase& db, const std::string& list_file_name, const char* section,
+                      Add&& add) {
+    OwnedStringList list;
+    if (!LoadListBesideDatabase(db.path, list_file_name.c_str(), list.pool(), list.list(), section)) return;
+    PoolOffset cursor = StringListFirst(list.list());
+    while (const char* entry = StringListNext(list.pool(), cursor))
+        add(std::string_view(entry));
+}
+
+} // namespace
+
+int LoadSweepSettings(SweepSettings* settings) {
+    SecurityDatabase db;
+    InitDatabase(db, DatabaseLocal);
+    const DbError error = ReadDatabase(db);
+    if (error != DbOk) return error;
+    settings->enabled = db.header.sweep_at_startup() != 0;
+    settings->new_files_path = PathBeside(db.path, kNewFilesListName);
+    if (!settings->enabled) return DbOk;
+    SweepRules& rules = settings->rules;
+
+    ForEachListEntry(db, kBasicListFileName, "UnsweptExtensions",
+                     [&](std::string_view e) { rules.AddExcludedExtension(e); });
+    ForEachListEntry(db, kBasicListFileName, "UnsweptDirectories",
+                     [&](std::string_view e) { rules.AddExcludedDirectory(e); });
+
+    // Groups other than the start-up group, in table order.
+    const bool sweep_assigned = db.header.sweep_assigned_dirs() != 0;
+    int cursor = HasUsers(db);
+    while (UserRecord* user = NextUser(db, cursor)) {
+        if (user->user_class() == UserClassStartup) continue;
+        if (!sweep_assigned && !user->assigned_dir().empty())
+            rules.AddExcludedDirectory(user->assigned_dir());
+        if (user->file_control.file_list_mode() == 0) {
+            ForEachListEntry(db, std::string(user->list_file()), "AccessibleFiles", [&](std::string_view e) {
+                rules.AddKeptFile(e);
+                // An entry written with short names keeps the file it names, too.
+                if (std::optional<std::string> path = NormalizeNewFilesLine(e)) {
+                    ResolvedPath resolved = LongPathResolver(false).Resolve(*path);
+                    if (resolved.complete) rules.AddKeptFile(resolved.path);
+                }
+            });
+        }
+    }
+
+    std::string install = GetInstallDirectory();
+    while (!install.empty() && (install.back() == '\\' || install.back() == '/'))
+        install.pop_back();
+    rules.AddExcludedDirectory(install);
+    return DbOk;
+}
+
+} // namespace bv
