@@ -69,7 +69,7 @@ BOOL HandleRequest(ProtectionDriverState& state, DWORD code, const void* in, DWO
     char line[160];
     DWORD value = 0;
     switch (code) {
-    case kRequestGetState: {
+    case bv::DriverGetState: {
         if (!out || out_size < 4)
             return Refuse(state, "Request 7 (state) refused: output smaller than 4 bytes",
                           w95::ERROR_INSUFFICIENT_BUFFER);
@@ -86,11 +86,11 @@ BOOL HandleRequest(ProtectionDriverState& state, DWORD code, const void* in, DWO
         WriteLog(state, line);
         return w95::TRUE;
     }
-    case kRequestPasswords: {
-        if (!in || in_size < kPasswordRequestSize)
+    case bv::DriverPasswords: {
+        if (!in || in_size < bv::kDriverPasswordInputSize)
             return Refuse(state, "Request 10 (passwords) refused: input smaller than 40 bytes",
                           w95::ERROR_INVALID_PARAMETER);
-        if (!out || out_size < kPasswordRecordSize)
+        if (!out || out_size < bv::kDriverPasswordRecordSize)
             return Refuse(state, "Request 10 (passwords) refused: output smaller than 34 bytes",
                           w95::ERROR_INSUFFICIENT_BUFFER);
         ReadDword(in, in_size, &value);
@@ -100,34 +100,34 @@ BOOL HandleRequest(ProtectionDriverState& state, DWORD code, const void* in, DWO
             return Refuse(state, line, w95::ERROR_INVALID_PARAMETER);
         }
         std::memcpy(state.password_record.data(), static_cast<const std::uint8_t*>(in) + 4,
-                    kPasswordRecordSize);
+                    bv::kDriverPasswordRecordSize);
         state.password_record_set = true;
-        std::memcpy(out, state.password_record.data(), kPasswordRecordSize);
-        if (bytes_returned) *bytes_returned = kPasswordRecordSize;
+        std::memcpy(out, state.password_record.data(), bv::kDriverPasswordRecordSize);
+        if (bytes_returned) *bytes_returned = bv::kDriverPasswordRecordSize;
         WriteLog(state, "Request 10 (passwords): record set");
         return w95::TRUE;
     }
-    case kRequestSmartSave:
-    case kRequestAdminAccess:
-    case kRequestDriveMask:
-    case kRequestFloppyBootSetting:
-    case kRequestApplicationAccess: {
-        const char* name = code == kRequestSmartSave           ? "smart-mode save"
-                           : code == kRequestAdminAccess       ? "administrator access"
-                           : code == kRequestDriveMask         ? "drive mask"
-                           : code == kRequestFloppyBootSetting ? "floppy boot protection"
+    case bv::DriverSmartSave:
+    case bv::DriverAdminAccess:
+    case bv::DriverDriveMask:
+    case bv::DriverFloppyBootSetting:
+    case bv::DriverApplicationAccess: {
+        const char* name = code == bv::DriverSmartSave           ? "smart-mode save"
+                           : code == bv::DriverAdminAccess       ? "administrator access"
+                           : code == bv::DriverDriveMask         ? "drive mask"
+                           : code == bv::DriverFloppyBootSetting ? "floppy boot protection"
                                                                : "application access";
         if (!ReadDword(in, in_size, &value)) {
             std::snprintf(line, sizeof line, "Request %lu (%s) refused: input smaller than 4 bytes",
                           static_cast<unsigned long>(code), name);
             return Refuse(state, line, w95::ERROR_INVALID_PARAMETER);
         }
-        if (code == kRequestSmartSave) state.smart_save = value != 0;
-        if (code == kRequestAdminAccess) state.admin_access = value != 0;
-        if (code == kRequestDriveMask) state.drive_mask = value;
-        if (code == kRequestFloppyBootSetting) state.floppy_boot_setting = value;
-        if (code == kRequestApplicationAccess) state.application_access = value != 0;
-        if (code == kRequestDriveMask)
+        if (code == bv::DriverSmartSave) state.smart_save = value != 0;
+        if (code == bv::DriverAdminAccess) state.admin_access = value != 0;
+        if (code == bv::DriverDriveMask) state.drive_mask = value;
+        if (code == bv::DriverFloppyBootSetting) state.floppy_boot_setting = value;
+        if (code == bv::DriverApplicationAccess) state.application_access = value != 0;
+        if (code == bv::DriverDriveMask)
             std::snprintf(line, sizeof line, "Request 11 (drive mask): 0x%08lX",
                           static_cast<unsigned long>(value));
         else
@@ -177,9 +177,7 @@ ProtectionDriverState& StartProtectionDriver(w95::sim::Session& session, Protect
     state.protection_active = options.protection_active;
     state.floppy_boot_setting = options.floppy_boot_setting;
 
-    char install[w95::MAX_PATH + 1] = {};
-    bv::GetInstallDirectory(install);
-    state.new_files_path = std::string(install) + "LOCAL\\NFILES.NFL";
+    state.new_files_path = bv::GetInstallDirectory() + "LOCAL\\NFILES.NFL";
 
     const DWORD saved_error = w95::GetLastError();
     w95::HANDLE mapping = w95::CreateFileMappingA(w95::INVALID_HANDLE_VALUE, nullptr, w95::PAGE_READWRITE, 0,

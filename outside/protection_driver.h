@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "database/driver_requests.h"
 #include "w95/types.h"
 
 namespace w95::sim {
@@ -23,19 +24,6 @@ inline constexpr char kDriverDeviceName[] = "BVVXD";
 inline constexpr char kDriverLogName[] = "Brimvault VxD Log";
 inline constexpr w95::DWORD kDriverLogSize = 65536;
 
-// The requests of the driver interface.
-enum DriverRequest : w95::DWORD {
-    kRequestGetState = 7,           // out: two 16-bit words, protection active and floppy-boot setting
-    kRequestSmartSave = 8,          // in: 32-bit 1 or 0
-    kRequestAdminAccess = 9,        // in: 32-bit 1 (raise) or 0 (lower)
-    kRequestPasswords = 10,         // in: 40 bytes; out: the 34-byte record written back
-    kRequestDriveMask = 11,         // in: 32-bit drive-protection mask
-    kRequestFloppyBootSetting = 12, // in: 32-bit setting
-    kRequestApplicationAccess = 13, // in: 32-bit 1 or 0
-};
-inline constexpr w95::DWORD kPasswordRequestSize = 40;
-inline constexpr w95::DWORD kPasswordRecordSize = 34;
-
 // What the requests set, and what request 7 answers.
 struct ProtectionDriverState {
     bool started = false;
@@ -45,7 +33,7 @@ struct ProtectionDriverState {
     bool smart_save = false;
     w95::DWORD drive_mask = 0;
     bool application_access = false;
-    std::array<std::uint8_t, kPasswordRecordSize> password_record{};
+    std::array<std::uint8_t, bv::kDriverPasswordRecordSize> password_record{};
     bool password_record_set = false;
     // The full path of NFILES.NFL, fixed when the driver starts (database directory + NFILES.NFL).
     std::string new_files_path;

@@ -3,7 +3,11 @@
 #include <array>
 #include <vector>
 
+#include "database/ansi_text.h"
+
 namespace bv {
+
+using namespace w95;
 
 namespace {
 
@@ -12,21 +16,14 @@ constexpr DWORD kClearedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HI
 // Whether the entry a directory search found is the one asked for: its long or its short name equals
 // the component. Guards against a search that matched something else.
 bool FoundEntryIs(const WIN32_FIND_DATAA& found, std::string_view component) {
-    auto same = [&](const char* name) {
-        std::string_view n(name);
-        if (n.size() != component.size()) return false;
-        for (std::size_t i = 0; i < n.size(); ++i)
-            if (SweepUpper(n[i]) != SweepUpper(component[i])) return false;
-        return true;
-    };
-    return same(found.cFileName) || same(found.cAlternateFileName);
+    return AnsiEqualNoCase(found.cFileName, component) || AnsiEqualNoCase(found.cAlternateFileName, component);
 }
 
 // The drive type of each letter, asked once per sweep.
 class DriveTypes {
 public:
     bool IsFixedOrRamDisk(char letter) {
-        const char upper = SweepUpper(letter);
+        const char upper = static_cast<char>(AnsiToUpper(static_cast<unsigned char>(letter)));
         if (upper < 'A' || upper > 'Z') return false;
         UINT& type = types_[static_cast<std::size_t>(upper - 'A')];
         if (type == kUnknown) {

@@ -47,7 +47,7 @@ public:
 struct ResolvedPath {
     std::string path;
     bool complete = false;
-    DWORD attributes = 0;
+    w95::DWORD attributes = 0;
 };
 
 // Resolves the parts of a path one after the other (FindFirstFileA on each), optionally remembering the

@@ -1,5 +1,7 @@
 #include "sweep/sweep_rules.h"
 
+#include "database/ansi_text.h"
+
 namespace bv {
 
 namespace {
@@ -19,29 +21,10 @@ bool IsForbiddenInPath(unsigned char c) {
 
 } // namespace
 
-char SweepUpper(char ch) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 0x20);
-    // Windows-1252 letters with an upper-case partner.
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 0x20);
-    switch (c) {
-    case 0x9A:
-        return static_cast<char>(0x8A);
-    case 0x9C:
-        return static_cast<char>(0x8C);
-    case 0x9E:
-        return static_cast<char>(0x8E);
-    case 0xFF:
-        return static_cast<char>(0x9F);
-    default:
-        return ch;
-    }
-}
-
 std::string SweepFold(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        c = SweepUpper(c);
+        c = static_cast<char>(AnsiToUpper(static_cast<unsigned char>(c)));
     return out;
 }
 
@@ -75,7 +58,7 @@ std::optional<std::string> NormalizeNewFilesLine(std::string_view line) {
         if (IsForbiddenInPath(static_cast<unsigned char>(c))) return std::nullopt;
     std::string out;
     out.reserve(line.size());
-    out += SweepUpper(line[0]);
+    out += static_cast<char>(AnsiToUpper(static_cast<unsigned char>(line[0])));
     out += ':';
     std::size_t i = 2;
     while (i < line.size()) {

@@ -11,9 +11,7 @@
 
 namespace bv {
 
-// Upper case of one ANSI (Windows-1252) character, as CharUpperA does for the Western code page.
-char SweepUpper(char c);
-// `text` upper-cased with SweepUpper.
+// `text` upper-cased in the Windows ANSI code page (AnsiToUpper).
 std::string SweepFold(std::string_view text);
 
 // True when `directory` occurs in `path` (both compared upper-cased) as whole path components: the found

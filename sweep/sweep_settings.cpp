@@ -8,6 +8,8 @@
 
 namespace bv {
 
+using namespace w95;
+
 namespace {
 
 // Appends every entry of `section` of the list file `list_file_name` beside the database.
