@@ -16,7 +16,8 @@ constexpr DWORD kClearedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HI
 // Whether the entry a directory search found is the one asked for: its long or its short name equals
 // the component. Guards against a search that matched something else.
 bool FoundEntryIs(const WIN32_FIND_DATAA& found, std::string_view component) {
-    return AnsiEqualNoCase(found.cFileName, component) || AnsiEqualNoCase(found.cAlternateFileName, component);
+    return AnsiEqualNoCase(found.cFileName, component) ||
+           AnsiEqualNoCase(found.cAlternateFileName, component);
 }
 
 // The drive type of each letter, asked once per sweep.

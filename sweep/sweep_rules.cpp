@@ -56,6 +56,7 @@ std::optional<std::string> NormalizeNewFilesLine(std::string_view line) {
         return std::nullopt; // relative, drive-relative ("C:X"), UNC or not a path at all
     for (char c : line)
         if (IsForbiddenInPath(static_cast<unsigned char>(c))) return std::nullopt;
+    if (line.find(':', 2) != std::string_view::npos) return std::nullopt; // no name holds a colon
     std::string out;
     out.reserve(line.size());
     out += static_cast<char>(AnsiToUpper(static_cast<unsigned char>(line[0])));

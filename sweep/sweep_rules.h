@@ -38,9 +38,9 @@ private:
 
 // One line of NFILES.NFL (its LF removed; trailing CRs are dropped here) made into the path the sweep
 // resolves, or none when the line names nothing the sweep may look at: empty, 260 bytes or longer, not a full
-// path with a drive letter ("C:\..."), a UNC path, control or wildcard characters, "." or ".." components, or
-// a bare drive root. "/" becomes "\", repeated and trailing separators are dropped, the drive letter is
-// upper-cased.
+// path with a drive letter ("C:\..."), a UNC path, control or wildcard characters, a colon after the drive,
+// "." or ".." components, or a bare drive root. "/" becomes "\", repeated and trailing separators are
+// dropped, the drive letter is upper-cased.
 std::optional<std::string> NormalizeNewFilesLine(std::string_view line);
 
 // NFILES.NFL read from chunks of any size: lines end with LF (CRs before it are dropped); each line is

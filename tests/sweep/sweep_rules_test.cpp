@@ -68,6 +68,7 @@ TEST(NormalizeNewFilesLine, AcceptsFullDrivePathsOnly) {
         {"C:\\.\\X", std::nullopt},
         {std::string("C:\\A\0B", 6), std::nullopt},
         {"C:\\A\tB", std::nullopt},
+        {"C:\\A:B", std::nullopt},
         {"C:\\" + std::string(256, 'X'), "C:\\" + std::string(256, 'X')},
         {"C:\\" + std::string(257, 'X'), std::nullopt},
     };
