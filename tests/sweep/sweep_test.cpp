@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct Group {
     std::vector<std::string> accessible_files;
 };
 
-struct Setup {
+struct SweepSetup {
     bool sweep = true;
     bool sweep_assigned = false;
     std::vector<std::string> unswept_extensions;
@@ -51,7 +52,7 @@ class SweepTest : public ::testing::Test {
 protected:
     explicit SweepTest(w95::sim::MachineConfig config = w95::sim::Machine::DefaultConfig()) : m_(config) {}
 
-    void Install(const Setup& setup) {
+    void Install(const SweepSetup& setup) {
         fs::create_directories(m_.drive('C') / "BV95" / "LOCAL");
         bv::SecurityDatabase db;
         bv::InitDatabase(db, bv::DatabaseLocal);
@@ -98,7 +99,7 @@ protected:
 };
 
 TEST_F(SweepTest, DeletesNewFilesAndTheListAndWalksBackwards) {
-    Install({});
+    Install(SweepSetup{});
     Touch('C', "NEWDIR/A.TXT");
     Touch('C', "NEWDIR/SUB/B.TXT");
     Touch('C', "DATA/NEW.DOC");
@@ -122,7 +123,7 @@ TEST_F(SweepTest, DeletesNewFilesAndTheListAndWalksBackwards) {
 }
 
 TEST_F(SweepTest, InstallDirectoryAndEverythingBelowItStay) {
-    Install({});
+    Install(SweepSetup{});
     Touch('C', "BV95/NEW.TXT");
     Touch('C', "BV95/LOCAL/X.DB");
     Touch('C', "BV95X/NEW.TXT");
@@ -138,7 +139,9 @@ TEST_F(SweepTest, InstallDirectoryAndEverythingBelowItStay) {
 }
 
 TEST_F(SweepTest, ExcludedDirectoriesMatchWholeComponents) {
-    Install({.unswept_directories = {"TEMP", "C:\\KEEP"}});
+    SweepSetup setup;
+    setup.unswept_directories = {"TEMP", "C:\\KEEP"};
+    Install(setup);
     const std::vector<std::pair<std::string, bool>> files = {{"DATA/TEMP/X.TXT", true},
                                                              {"MYTEMP/X.TXT", false},
                                                              {"KEEP/X.TXT", true},
@@ -159,7 +162,9 @@ TEST_F(SweepTest, ExcludedDirectoriesMatchWholeComponents) {
 }
 
 TEST_F(SweepTest, ExtensionEntriesMatchOnlyWithTheirDot) {
-    Install({.unswept_extensions = {".TMP", "LOG"}});
+    SweepSetup setup;
+    setup.unswept_extensions = {".TMP", "LOG"};
+    Install(setup);
     Touch('C', "DATA/X.TMP");
     Touch('C', "DATA/Y.tmp");
     Touch('C', "DATA/X.LOG");
@@ -171,7 +176,7 @@ TEST_F(SweepTest, ExtensionEntriesMatchOnlyWithTheirDot) {
 }
 
 TEST_F(SweepTest, FileListedByShortAndLongNameIsExaminedOnce) {
-    Install({});
+    Install(SweepSetup{});
     Touch('C', "DATA/LONG FILE NAME.TXT");
     char short_name[w95::MAX_PATH] = {};
     ASSERT_GT(w95::GetShortPathNameA("C:\\DATA\\LONG FILE NAME.TXT", short_name, sizeof short_name), 0u);
@@ -187,8 +192,10 @@ TEST_F(SweepTest, FileListedByShortAndLongNameIsExaminedOnce) {
 
 TEST_F(SweepTest, AssignedDirectoriesAreExcludedUnlessByte93IsSet) {
     for (bool sweep_assigned : {false, true}) {
-        Install({.sweep_assigned = sweep_assigned,
-                 .groups = {{.name = "Pupils", .assigned_dir = "C:\\HOME\\PUPILS"}}});
+        SweepSetup setup;
+        setup.sweep_assigned = sweep_assigned;
+        setup.groups = {Group{"Pupils", "C:\\HOME\\PUPILS", 0, {}}};
+        Install(setup);
         Touch('C', "HOME/PUPILS/ESSAY.DOC");
         WriteNewFiles({"C:\\HOME\\PUPILS\\ESSAY.DOC"});
         Sweep();
@@ -198,8 +205,9 @@ TEST_F(SweepTest, AssignedDirectoriesAreExcludedUnlessByte93IsSet) {
 
 TEST_F(SweepTest, AccessibleFilesKeepOnlyInFileListMode0) {
     for (int mode : {0, 1}) {
-        Install(
-            {.groups = {{.name = "Staff", .file_list_mode = mode, .accessible_files = {"C:\\DATA\\A.DOC"}}}});
+        SweepSetup setup;
+        setup.groups = {Group{"Staff", "", mode, {"C:\\DATA\\A.DOC"}}};
+        Install(setup);
         Touch('C', "DATA/A.DOC");
         WriteNewFiles({"C:\\DATA\\A.DOC"});
         Sweep();
@@ -208,7 +216,7 @@ TEST_F(SweepTest, AccessibleFilesKeepOnlyInFileListMode0) {
 }
 
 TEST_F(SweepTest, FloppyPathsAreNeverTouchedInAnyLetterCase) {
-    Install({});
+    Install(SweepSetup{});
     Touch('A', "X.DOC");
     Touch('A', "Y.DOC");
     WriteNewFiles({"A:\\X.DOC", "a:\\y.doc"});
@@ -221,7 +229,7 @@ TEST_F(SweepTest, FloppyPathsAreNeverTouchedInAnyLetterCase) {
 }
 
 TEST_F(SweepTest, ReadOnlyHiddenAndSystemFilesAreDeleted) {
-    Install({});
+    Install(SweepSetup{});
     const std::vector<std::pair<std::string, w95::DWORD>> files = {
         {"C:\\DATA\\RO.TXT", w95::FILE_ATTRIBUTE_READONLY},
         {"C:\\DATA\\HS.TXT", w95::FILE_ATTRIBUTE_HIDDEN | w95::FILE_ATTRIBUTE_SYSTEM}};
@@ -243,7 +251,7 @@ TEST_F(SweepTest, ReadOnlyHiddenAndSystemFilesAreDeleted) {
 
 // A vanished entry never stands for its parent: an empty folder that existed before stays.
 TEST_F(SweepTest, VanishedEntryDoesNotRemoveItsEmptyParent) {
-    Install({});
+    Install(SweepSetup{});
     fs::create_directories(m_.drive('C') / "WINDOWS" / "TEMP");
     WriteNewFiles({"C:\\WINDOWS\\TEMP\\GONE.TMP", "C:\\WINDOWS\\TEMP\\GONEDIR\\GONE.TXT"});
     bv::SweepReport report = Sweep();
@@ -253,7 +261,9 @@ TEST_F(SweepTest, VanishedEntryDoesNotRemoveItsEmptyParent) {
 }
 
 TEST_F(SweepTest, SweepOffOrUnreadableDatabaseLeavesEverything) {
-    Install({.sweep = false});
+    SweepSetup setup;
+    setup.sweep = false;
+    Install(setup);
     Touch('C', "DATA/NEW.DOC");
     WriteNewFiles({"C:\\DATA\\NEW.DOC"});
     EXPECT_EQ(Sweep().outcome, bv::SweepOutcome::Off);
@@ -274,7 +284,7 @@ TEST_F(SweepTest, SweepOffOrUnreadableDatabaseLeavesEverything) {
 }
 
 TEST_F(SweepTest, MissingListGivesAnEmptySweep) {
-    Install({});
+    Install(SweepSetup{});
     bv::SweepReport report = Sweep();
     EXPECT_EQ(report.outcome, bv::SweepOutcome::Completed);
     EXPECT_EQ(report.candidates, 0u);
@@ -282,7 +292,7 @@ TEST_F(SweepTest, MissingListGivesAnEmptySweep) {
 }
 
 TEST_F(SweepTest, LinesThatNameNothingToDeleteAreSkipped) {
-    Install({});
+    Install(SweepSetup{});
     Touch('C', "DATA/X.TXT");
     Touch('C', "DATA/Y.TXT");
     Touch('C', "WINDOWS/WIN.INI");
@@ -322,7 +332,7 @@ protected:
 };
 
 TEST_F(SweepDriveKindTest, OnlyFixedAndRamDisksAreSwept) {
-    Install({});
+    Install(SweepSetup{});
     for (char d : {'D', 'E', 'N', 'R'})
         Touch(d, "NEW.DOC");
     WriteNewFiles({"D:\\NEW.DOC", "E:\\NEW.DOC", "N:\\NEW.DOC", "R:\\NEW.DOC"});
@@ -335,7 +345,7 @@ TEST_F(SweepDriveKindTest, OnlyFixedAndRamDisksAreSwept) {
 
 // A host symbolic link inside a drive folder never leads the sweep out of the machine.
 TEST_F(SweepTest, HostLinksOutOfTheDriveAreNotFollowed) {
-    Install({});
+    Install(SweepSetup{});
     bvtest::TempDir outside_dir;
     std::ofstream(outside_dir.path() / "VICTIM.TXT") << "precious";
     fs::create_directory_symlink(outside_dir.path(), m_.drive('C') / "LINK");
