@@ -12,12 +12,11 @@ using namespace w95;
 
 namespace {
 
-// Appends every entry of `section` of the list file `list_file_name` beside the database.
+// Calls add(entry) for every entry of `section` of the group's list file (BASIC.LFL without a group).
 template <class Add>
-void ForEachListEntry(const SecurityDatabase& db, const std::string& list_file_name, const char* section,
-                      Add&& add) {
+void ForEachListEntry(const SecurityDatabase& db, const UserRecord* group, const char* section, Add&& add) {
     OwnedStringList list;
-    if (!LoadListBesideDatabase(db.path, list_file_name.c_str(), list.pool(), list.list(), section)) return;
+    if (!LoadUserList(db, group, list.pool(), list.list(), section)) return;
     PoolOffset cursor = StringListFirst(list.list());
     while (const char* entry = StringListNext(list.pool(), cursor))
         add(std::string_view(entry));
@@ -35,9 +34,9 @@ int LoadSweepSettings(SweepSettings* settings) {
     if (!settings->enabled) return DbOk;
     SweepRules& rules = settings->rules;
 
-    ForEachListEntry(db, kBasicListFileName, "UnsweptExtensions",
+    ForEachListEntry(db, nullptr, "UnsweptExtensions",
                      [&](std::string_view e) { rules.AddExcludedExtension(e); });
-    ForEachListEntry(db, kBasicListFileName, "UnsweptDirectories",
+    ForEachListEntry(db, nullptr, "UnsweptDirectories",
                      [&](std::string_view e) { rules.AddExcludedDirectory(e); });
 
     // Groups other than the start-up group, in table order.
@@ -48,7 +47,7 @@ int LoadSweepSettings(SweepSettings* settings) {
         if (!sweep_assigned && !user->assigned_dir().empty())
             rules.AddExcludedDirectory(user->assigned_dir());
         if (user->file_control.file_list_mode() == 0) {
-            ForEachListEntry(db, std::string(user->list_file()), "AccessibleFiles", [&](std::string_view e) {
+            ForEachListEntry(db, user, "AccessibleFiles", [&](std::string_view e) {
                 rules.AddKeptFile(e);
                 // An entry written with short names keeps the file it names, too.
                 if (std::optional<std::string> path = NormalizeNewFilesLine(e)) {
