@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,48 @@ void BM_UnlinkLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The sweep's own work without the disk: NFILES.NFL parsed, de-duplicated (every path listed twice, the
+// second time in other letter case) and every candidate put through the keep rules.
+void BM_ParseDeduplicateAndCheck(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = "C:\\Day\\F" + std::to_string(i / kFilesPerFolder) + "\\File" +
+                                 std::to_string(i) + (i % 10 == 9 ? ".tmp" : ".doc");
+        text += path + "\r\n";
+        std::string upper = path;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        text += upper + "\r\n";
+    }
+    bv::SweepRules rules;
+    rules.AddExcludedExtension(".TMP");
+    rules.AddExcludedDirectory("C:\\WINDOWS");
+    rules.AddExcludedDirectory("TEMP");
+    rules.AddExcludedDirectory("C:\\BV95");
+    for (auto _ : state) {
+        bv::NewFilesParser parser;
+        bv::CaseInsensitiveSet seen;
+        std::vector<std::string> candidates;
+        auto take = [&](std::string p) {
+            if (seen.Insert(p)) candidates.push_back(std::move(p));
+        };
+        parser.Feed(text, take);
+        parser.Finish(take);
+        std::size_t deletable = 0;
+        for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+            deletable += rules.Check(*it, false, true) == bv::KeepReason::None;
+        if (deletable != static_cast<std::size_t>(count - count / 10)) state.SkipWithError("wrong count");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(BM_ParseDeduplicateAndCheck)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sweep)->Arg(50000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnlinkLoop)->Arg(50000)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
 

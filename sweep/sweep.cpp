@@ -136,12 +136,14 @@ void SweepCandidates(const SweepRules& rules, const std::vector<std::string>& ca
     SweepReport local;
     SweepReport& r = report ? *report : local;
     DriveTypes drives;
+    // The folders above the candidates are resolved once; removing a folder forgets them all.
+    LongPathResolver resolver(true);
     // From the last to the first: what was created inside a new directory comes before the directory.
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         const std::string& candidate = *it;
         observer.Step();
         observer.ShowText(candidate);
-        const ResolvedPath resolved = LongPathResolver(false).Resolve(candidate);
+        const ResolvedPath resolved = resolver.Resolve(candidate);
         if (!resolved.complete) {
             observer.Decided(candidate, SweepAction::Vanished, KeepReason::None);
             continue;
@@ -157,6 +159,7 @@ void SweepCandidates(const SweepRules& rules, const std::vector<std::string>& ca
         if (is_directory) {
             // Succeeds only when the directory is empty.
             if (RemoveDirectoryA(path.c_str())) {
+                resolver.Forget();
                 ++r.deleted;
                 observer.Decided(path, SweepAction::Removed, reason);
             } else {

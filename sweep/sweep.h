@@ -56,9 +56,10 @@ class LongPathResolver {
 public:
     explicit LongPathResolver(bool remember_directories) : remember_(remember_directories) {}
     ResolvedPath Resolve(std::string_view path);
+    // Forgets the directories resolved so far (after one was removed).
+    void Forget() { directories_.clear(); }
 
 private:
-    ResolvedPath ResolveUncached(std::string_view path);
     bool remember_;
     std::unordered_map<std::string, ResolvedPath> directories_; // upper-cased path -> result
 };
