@@ -180,6 +180,14 @@ Session::Session(Machine machine) : machine_(std::move(machine)), root_(std::mak
 }
 
 Session::~Session() {
+    // Threads still blocked unwind first, so that what their stacks hold is freed while the state they
+    // may touch on the way still exists.
+    for (auto& [id, t] : threads_) {
+        if (t->root_ || t->run_ != Thread::State::Blocked || !t->fiber_) continue;
+        t->terminated_ = true;
+        t->ending_ = true;
+        RunFiber(t.get());
+    }
     // Area state first (it may still look at processes), then threads and processes.
     state_.Clear();
     for (auto& [id, p] : processes_)
