@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "tools/bvsim/demo.h"
 #include "tools/common/install.h"
 #include "w95/sim/host.h"
 #include "w95/sim/machine.h"
@@ -102,24 +103,6 @@ int main(int argc, char** argv) {
         ShowMachine(*m);
         return 0;
     }
-    if (*demo) {
-        auto dir = w95::sim::Machine::ResolveDirectory(demo_machine);
-        std::error_code ec;
-        if (!std::filesystem::exists(dir / "machine.json", ec)) {
-            auto m = w95::sim::Machine::Create(dir, w95::sim::Machine::DefaultConfig(), false, &error);
-            if (!m) {
-                std::cerr << "bvsim: " << error << '\n';
-                return 1;
-            }
-            std::printf("Created machine %s\n", m->directory().c_str());
-        }
-        auto host = w95::sim::StartProgram(dir.string(), "C:\\WINDOWS\\EXPLORER.EXE", "EXPLORER.EXE", &error);
-        if (!host) {
-            std::cerr << "bvsim: " << error << '\n';
-            return 1;
-        }
-        ShowMachine(host->session->machine());
-        return 0;
-    }
+    if (*demo) return bvsim::RunDemo(w95::sim::Machine::ResolveDirectory(demo_machine));
     return 0;
 }
