@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path() / "database" / "fixtures";
+const fs::path kFixtures = fs::path(BV_SOURCE_DIR) / "tests" / "database" / "fixtures";
 
 struct Result {
     int exit_code = -1;
