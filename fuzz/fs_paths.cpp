@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (h != w95::INVALID_HANDLE_VALUE) w95::FindClose(h);
     if (other.size() <= 300 && path.size() <= 300) {
         w95::fsi::MatchPattern(path, other);
-        std::string alias = w95::fsi::MakeShortName(
-            other, [](const std::string& s) { return s.find("~1") != std::string::npos; });
+        std::string alias = w95::fsi::MakeShortName(other, [](const std::string& s) {
+            return s.find("~1.") != std::string::npos || s.ends_with("~1");
+        });
         if (alias.size() > 12) std::abort();
     }
     return 0;

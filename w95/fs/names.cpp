@@ -73,12 +73,16 @@ std::string MakeShortName(std::string_view long_name, const std::function<bool(c
         }
     }
     if (base.empty()) base = "_";
-    for (unsigned n = 1;; ++n) {
+    // Numbers run up to ~999999 (one base character left); a folder cannot hold that many clashing names,
+    // but the loop must end whatever `taken` answers.
+    std::string candidate;
+    for (unsigned n = 1; n <= 999999; ++n) {
         std::string tail = "~" + std::to_string(n);
-        std::string candidate = base.substr(0, 8 - tail.size()) + tail;
+        candidate = base.substr(0, 8 - tail.size()) + tail;
         if (!ext.empty()) candidate += "." + ext;
-        if (!taken(candidate)) return candidate;
+        if (!taken(candidate)) break;
     }
+    return candidate;
 }
 
 namespace {
