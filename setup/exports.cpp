@@ -108,10 +108,10 @@ void CollectFiles(const std::vector<std::string>& patterns, OwnedStringList& fou
     for (const auto& dir : dirs) {
         if (dir.empty()) continue;
         for (const auto& pattern : patterns) {
-            std::string spec = dir + pattern;
-            if (spec.size() >= kFindPathLimit) continue;
+            std::string file_spec = dir + pattern;
+            if (file_spec.size() >= kFindPathLimit) continue;
             w95::WIN32_FIND_DATAA data{};
-            w95::HANDLE find = w95::FindFirstFileA(spec.c_str(), &data);
+            w95::HANDLE find = w95::FindFirstFileA(file_spec.c_str(), &data);
             if (find == w95::INVALID_HANDLE_VALUE) continue;
             do {
                 if (data.dwFileAttributes & w95::FILE_ATTRIBUTE_DIRECTORY) continue;

@@ -205,8 +205,8 @@ void Navigate(HWND dlg, FileDialogRecord& r, const std::string& folder) {
     Fill(dlg, r);
 }
 
-void SetPatterns(FileDialogRecord& r, const std::string& spec) {
-    r.patterns = Split(spec, ';');
+void SetPatterns(FileDialogRecord& r, const std::string& file_spec) {
+    r.patterns = Split(file_spec, ';');
 }
 
 // Writes the chosen path into the caller's structure; false when lpstrFile is too small.
@@ -238,8 +238,8 @@ void Confirm(HWND dlg, FileDialogRecord& r) {
     LPOPENFILENAMEA ofn = r.ofn;
     char buf[MAX_PATH];
     GetDlgItemTextA(dlg, edt1, buf, sizeof buf);
-    std::string spec = Trim(buf);
-    if (spec.empty()) {
+    std::string file_spec = Trim(buf);
+    if (file_spec.empty()) {
         HWND list = GetDlgItem(dlg, lst1);
         LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
         if (sel >= 0) {
@@ -251,25 +251,25 @@ void Confirm(HWND dlg, FileDialogRecord& r) {
                 Navigate(dlg, r, Join(r.folder, item));
                 return;
             }
-            spec = item;
+            file_spec = item;
         }
     }
-    if (spec.empty()) {
+    if (file_spec.empty()) {
         MessageBeep(0xFFFFFFFF);
         return;
     }
-    if (spec.find_first_of("*?") != std::string::npos) {
+    if (file_spec.find_first_of("*?") != std::string::npos) {
         // A pattern typed in lists the folder with it.
-        std::size_t slash = spec.find_last_of('\\');
+        std::size_t slash = file_spec.find_last_of('\\');
         if (slash != std::string::npos) {
-            Navigate(dlg, r, Join(r.folder, spec.substr(0, slash + 1)));
-            spec = spec.substr(slash + 1);
+            Navigate(dlg, r, Join(r.folder, file_spec.substr(0, slash + 1)));
+            file_spec = file_spec.substr(slash + 1);
         }
-        SetPatterns(r, spec);
+        SetPatterns(r, file_spec);
         Fill(dlg, r);
         return;
     }
-    std::string path = Join(r.folder, spec);
+    std::string path = Join(r.folder, file_spec);
     if (IsDirectory(path)) {
         Navigate(dlg, r, path);
         SetDlgItemTextA(dlg, edt1, "");
@@ -427,10 +427,10 @@ INT_PTR FileDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case CDM_GETFOLDERPATH: {
         char buf[MAX_PATH];
         GetDlgItemTextA(dlg, edt1, buf, sizeof buf);
-        std::string spec = Trim(buf);
-        std::string out = msg == CDM_GETSPEC         ? spec
+        std::string file_spec = Trim(buf);
+        std::string out = msg == CDM_GETSPEC         ? file_spec
                           : msg == CDM_GETFOLDERPATH ? r->folder
-                                                     : Join(r->folder, spec);
+                                                     : Join(r->folder, file_spec);
         // The answer is the size the text needs with its terminator; a smaller buffer gets nothing.
         LRESULT need = static_cast<LRESULT>(out.size() + 1);
         if (lp && wp >= out.size() + 1) std::memcpy(reinterpret_cast<char*>(lp), out.c_str(), out.size() + 1);
