@@ -116,7 +116,7 @@ BOOL HandleRequest(ProtectionDriverState& state, DWORD code, const void* in, DWO
                            : code == bv::DriverAdminAccess       ? "administrator access"
                            : code == bv::DriverDriveMask         ? "drive mask"
                            : code == bv::DriverFloppyBootSetting ? "floppy boot protection"
-                                                               : "application access";
+                                                                 : "application access";
         if (!ReadDword(in, in_size, &value)) {
             std::snprintf(line, sizeof line, "Request %lu (%s) refused: input smaller than 4 bytes",
                           static_cast<unsigned long>(code), name);

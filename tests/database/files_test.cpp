@@ -18,7 +18,8 @@ namespace bv {
 namespace {
 
 using bvtest::TestMachine;
-const std::filesystem::path kFixtures = std::filesystem::path(BV_SOURCE_DIR) / "tests" / "database" / "fixtures";
+const std::filesystem::path kFixtures =
+    std::filesystem::path(BV_SOURCE_DIR) / "tests" / "database" / "fixtures";
 
 std::string Fixture(const char* name) {
     std::ifstream in(kFixtures / name, std::ios::binary);

@@ -14,7 +14,8 @@ namespace bv {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-const std::filesystem::path kFixtures = std::filesystem::path(BV_SOURCE_DIR) / "tests" / "database" / "fixtures";
+const std::filesystem::path kFixtures =
+    std::filesystem::path(BV_SOURCE_DIR) / "tests" / "database" / "fixtures";
 constexpr SeedValues kSeeds{1234, 5678, 9012};
 
 // LOCAL\BV.DB of a small lab: the start-up group, a single-user group and an ordinary group.
