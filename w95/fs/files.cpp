@@ -9,12 +9,18 @@
 
 #include "w95/fs/fs_internal.h"
 #include "w95/sim/fs_events.h"
+#include "w95/sim/fs_faults.h"
 
 namespace w95 {
 
 using namespace fsi;
 
 namespace {
+// Whether the fault switch of the simulation makes this call fail (the last error is then set).
+bool Struck(sim::FileCall call) {
+    return sim::FileFaultStrikes(sim::RequireSession(), call);
+}
+
 constexpr DWORD kCreateAttributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
@@ -108,6 +114,7 @@ std::shared_ptr<FileObject> fsi::FileOf(HANDLE h) {
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, LPSECURITY_ATTRIBUTES,
                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE) {
     if (lpFileName && std::strncmp(lpFileName, "\\\\.\\", 4) == 0) return OpenDevice(lpFileName + 4);
+    if (Struck(sim::kFaultCreateFile)) return INVALID_HANDLE_VALUE;
     if (dwCreationDisposition < CREATE_NEW || dwCreationDisposition > TRUNCATE_EXISTING)
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     const DWORD disp = dwCreationDisposition;
@@ -182,6 +189,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
                LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+    if (Struck(sim::kFaultWriteFile)) return FALSE;
     auto f = FileForTransfer(hFile, lpBuffer, nNumberOfBytesToWrite, lpOverlapped, true);
     if (!f) return FALSE;
     DWORD total = 0;
@@ -247,6 +255,7 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 BOOL FlushFileBuffers(HANDLE hFile) {
+    if (Struck(sim::kFaultFlushFileBuffers)) return FALSE;
     auto f = FileOf(hFile);
     if (!f) return FALSE;
     if (!Writes(f->access)) return Fail(ERROR_ACCESS_DENIED, FALSE);
@@ -268,6 +277,7 @@ BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAcces
 }
 
 BOOL DeleteFileA(LPCSTR lpFileName) {
+    if (Struck(sim::kFaultDeleteFile)) return FALSE;
     Target t;
     if (DWORD e = ResolveExisting(lpFileName, t, true)) return Fail(e, FALSE);
     const Volume& vol = t.vol;
@@ -312,6 +322,7 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
 }
 
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
+    if (Struck(sim::kFaultMoveFile)) return FALSE;
     Target src, dst;
     if (DWORD e = ResolveExisting(lpExistingFileName, src, true)) return Fail(e, FALSE);
     if (src.path.parts.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
