@@ -40,14 +40,13 @@ struct ModuleState {
     w95::HINSTANCE instance = nullptr;
 };
 
-// Every export: a missing block does nothing, and nothing escapes to the installer.
+// Every export: a missing block does nothing, and nothing escapes to the installer (the end of the
+// installer's process still unwinds through).
 template <class F> LONG Guarded(InstallerCallBlock* block, F&& body) {
     if (block == nullptr) return 0;
-    try {
-        return body(*block);
-    } catch (...) {
-        return 0;
-    }
+    LONG result = 0;
+    if (!w95::GuardedCall([&] { result = body(*block); })) return 0;
+    return result;
 }
 
 void ShowMessage(const InstallerCallBlock& block, int id) {

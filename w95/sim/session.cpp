@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "w95/errors.h"
+#include "w95/kernel/exceptions.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define W95_ASAN 1
@@ -269,9 +270,12 @@ void Session::FiberMain(unsigned lo, unsigned hi) {
         code = t->entry_();
     } catch (const ThreadTermination&) {
         code = t->exit_code_;
+    } catch (const RaisedException& e) {
+        std::fprintf(stderr, "w95: thread %08X ended by an unhandled exception 0x%08X\n", t->id_, e.code());
+        code = e.code(); // as Windows ends a program whose exception nobody handled
     } catch (...) {
         std::fprintf(stderr, "w95: thread %08X ended by an uncaught exception\n", t->id_);
-        code = 0xE06D7363; // the code Windows gives a C++ exception nobody caught
+        code = EXCEPTION_CXX; // the code Windows gives a C++ exception nobody caught
     }
     t->exit_code_ = code;
     self->RunThreadEnd(t);
