@@ -1,23 +1,13 @@
 // The in-memory database: the user table, lookups, adding groups, the current group, validation and the
 // new-database and new-group values.
 #include "database/database.h"
+#include "database/ansi_text.h"
 
 #include <cstring>
 
 namespace bv {
 
 namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 PoolOffset* Table(const SecurityDatabase& db) {
     return static_cast<PoolOffset*>(db.pool().At(db.user_table));
@@ -70,7 +60,7 @@ UserRecord* FindUserByName(SecurityDatabase& db, std::string_view name) {
     if (name.empty() || name.size() > kGroupNameMax || !HasUsers(db)) return nullptr;
     for (int i = 0; i < db.count(); ++i) {
         UserRecord* user = UserAt(db, i);
-        if (user && EqualsIgnoringCase(user->name(), name)) return user;
+        if (user && AnsiEqualNoCase(user->name(), name)) return user;
     }
     return nullptr;
 }

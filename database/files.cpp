@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "database/ansi_text.h"
 #include "database/database_internal.h"
 #include "w95/windows.h"
 
@@ -155,12 +156,7 @@ int IsPathOnThisComputer(std::string_view path) {
     w95::DWORD size = sizeof name;
     if (!w95::GetComputerNameA(name, &size)) return 0;
     std::string_view mine(name, strnlen(name, sizeof name));
-    if (server.size() != mine.size()) return 0;
-    for (std::size_t i = 0; i < mine.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(server[i])) !=
-            std::toupper(static_cast<unsigned char>(mine[i])))
-            return 0;
-    return 1;
+    return AnsiEqualNoCase(server, mine) ? 1 : 0;
 }
 
 // ---- reading and writing ----
@@ -330,10 +326,7 @@ int AssignListFileName(SecurityDatabase& db, UserRecord& user) {
             const UserRecord* other = UserAt(db, i);
             if (!other || other == &user) continue;
             std::string_view theirs = other->list_file();
-            used = theirs.size() == 12 && std::equal(theirs.begin(), theirs.end(), name, [](char x, char y) {
-                       return std::toupper(static_cast<unsigned char>(x)) ==
-                              std::toupper(static_cast<unsigned char>(y));
-                   });
+            used = AnsiEqualNoCase(theirs, name);
         }
         if (used || FileExists(folder + name)) continue;
         user.set_list_file(name);

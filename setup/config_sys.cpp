@@ -1,4 +1,5 @@
 #include "setup/config_sys.h"
+#include "database/ansi_text.h"
 
 #include <algorithm>
 
@@ -8,9 +9,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 bool IsWordChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
@@ -45,7 +43,8 @@ bool StripDriverSwitches(std::string& line, std::string& upper) {
 // Whether the line stays, with its SWITCHES switches removed in place.
 bool KeepLine(std::string& line) {
     std::string upper(line);
-    std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return static_cast<char>(AnsiToUpper(static_cast<unsigned char>(c))); });
     if (IsCommentLine(upper)) return true;
     if (upper.find("BRIMDRV.SYS") != std::string::npos && upper.find("DEVICE=") != std::string::npos)
         return false;

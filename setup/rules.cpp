@@ -1,5 +1,6 @@
 #include "setup/rules.h"
 
+#include "database/ansi_text.h"
 #include "setup/resource.h"
 
 namespace bv {
@@ -16,18 +17,9 @@ bool IsAsciiPunct(unsigned char c) {
 bool IsBlank(unsigned char c) {
     return c == ' ' || c == '\t';
 }
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (AsciiUpper(text[i]) != AsciiUpper(prefix[i])) return false;
-    return true;
-}
 bool ContainsNoCase(std::string_view text, std::string_view part) {
     for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
-        if (StartsWithNoCase(text.substr(i), part)) return true;
+        if (AnsiStartsWithNoCase(text.substr(i), part)) return true;
     return false;
 }
 
@@ -54,7 +46,7 @@ bool ContainsBlankOrComma(std::string_view text) {
 bool IsBadUserDirectory(std::string_view reference, std::string_view user_dir) {
     if (user_dir.size() == 3) return true;
     if (ContainsNoCase(user_dir, "A:\\") || ContainsNoCase(user_dir, "B:\\")) return true;
-    return StartsWithNoCase(reference, user_dir);
+    return AnsiStartsWithNoCase(reference, user_dir);
 }
 
 std::optional<std::string_view> ProcessorName(w95::DWORD processor_type) {

@@ -10,6 +10,7 @@
 #include "w95/kernel/kernel.h"
 #include "w95/mpr/mpr.h"
 #include "w95/registry/registry.h"
+#include "w95/text/text.h"
 #include "w95/types.h"
 #include "w95/user/commctrl.h"
 #include "w95/user/dialogs.h"

@@ -74,6 +74,10 @@ TEST(UserTable, LookupsAndIteration) {
     EXPECT_EQ(UserAt(db, 3), nullptr);
     EXPECT_EQ(UserAt(db, -1), nullptr);
     EXPECT_EQ(FindUserByName(db, "sTAFF")->name(), "Staff");
+    // Accented letters fold as in list files and CharUpperA: "Élèves" is found as "éLÈVES".
+    ASSERT_NE(AddUser(db, "\xC9l\xE8ves", UserClassOrdinary), nullptr);
+    ASSERT_NE(FindUserByName(db, "\xE9L\xC8VES"), nullptr);
+    EXPECT_EQ(FindUserByName(db, "\xE9L\xC8VES")->name(), "\xC9l\xE8ves");
     EXPECT_EQ(FindUserByName(db, ""), nullptr);
     EXPECT_EQ(FindUserByName(db, "Nobody"), nullptr);
     // GetCurrentUser follows the header's current group name ("Startup" in a new database).

@@ -11,6 +11,7 @@
 #include "w95/comdlg/comdlg.h"
 #include "w95/fs/fs.h"
 #include "w95/sim/session.h"
+#include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
 
 namespace w95 {
@@ -64,9 +65,7 @@ bool WildMatch(const char* p, const char* s) {
             return std::strcmp(p, ".*") == 0 || WildMatch(p, s);
         }
         if (*s == '\0') return std::strcmp(p, ".*") == 0;
-        if (*p != '?' &&
-            std::toupper(static_cast<unsigned char>(*p)) != std::toupper(static_cast<unsigned char>(*s)))
-            return false;
+        if (*p != '?' && text::AnsiUpper(*p) != text::AnsiUpper(*s)) return false;
         ++p;
         ++s;
     }
@@ -160,11 +159,7 @@ void Fill(HWND dlg, FileDialogRecord& r) {
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
-    auto iless = [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
-        });
-    };
+    auto iless = [](const std::string& a, const std::string& b) { return text::AnsiCompareNoCase(a, b) < 0; };
     std::sort(dirs.begin(), dirs.end(), iless);
     std::sort(files.begin(), files.end(), iless);
     if (r.folder.size() > 3) {
@@ -186,7 +181,7 @@ void Fill(HWND dlg, FileDialogRecord& r) {
         if (!(drives & (1u << d))) continue;
         std::string root = std::string(1, static_cast<char>('A' + d)) + ":\\";
         SendMessageA(look, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(root.c_str()));
-        if (!r.folder.empty() && std::toupper(static_cast<unsigned char>(r.folder[0])) == 'A' + d) {
+        if (!r.folder.empty() && text::AnsiUpper(r.folder[0]) == 'A' + d) {
             std::string so_far = root.substr(0, 2);
             for (const auto& part : Split(r.folder.size() > 3 ? r.folder.substr(3) : "", '\\')) {
                 so_far += "\\" + part;

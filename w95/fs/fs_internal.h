@@ -16,12 +16,13 @@
 #include "w95/fs/fs.h"
 #include "w95/sim/machine.h"
 #include "w95/sim/session.h"
+#include "w95/text/ansi_case.h"
 
 namespace w95::fsi {
 
 // ---- names ----
 inline char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return text::AnsiUpper(c);
 }
 std::string ToUpper(std::string_view s);
 bool EqualNoCase(std::string_view a, std::string_view b);

@@ -7,17 +7,11 @@
 namespace w95::fsi {
 
 std::string ToUpper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = Upper(c);
-    return out;
+    return text::AnsiUpper(s);
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
+    return text::AnsiEqualNoCase(a, b);
 }
 
 bool IsIllegalNameChar(char c) {

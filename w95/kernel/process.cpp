@@ -5,19 +5,15 @@
 #include <cstring>
 
 #include "w95/kernel/kernel_state.h"
+#include "w95/text/ansi_case.h"
 
 namespace w95 {
 namespace kernel {
 
 namespace {
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+    return text::AnsiEqualNoCase(a, b);
 }
 
 // "C:\DIR\NAME.DLL" -> "NAME.DLL"; a name without an extension gets ".DLL", as LoadLibraryA does.

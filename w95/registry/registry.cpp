@@ -22,6 +22,7 @@
 
 #include "w95/sim/registry_hive.h"
 #include "w95/sim/session.h"
+#include "w95/text/ansi_case.h"
 
 namespace w95 {
 namespace registry {
@@ -33,21 +34,11 @@ constexpr std::int64_t kCurrentUser = 2;
 constexpr DWORD kMaxNameLength = 255;
 
 std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return text::AnsiLower(s);
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
+    return text::AnsiEqualNoCase(a, b);
 }
 
 class KeyObject final : public sim::KernelObject {

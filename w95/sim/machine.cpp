@@ -1,4 +1,5 @@
 #include "w95/sim/machine.h"
+#include "w95/text/ansi_case.h"
 
 #include <sys/xattr.h>
 
@@ -33,8 +34,7 @@ const char* KindName(DriveKind k) {
 std::optional<DriveKind> KindFromName(std::string s) {
     std::string key;
     for (char c : s)
-        if (c != '-' && c != ' ' && c != '_')
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != '-' && c != ' ' && c != '_') key += text::AnsiLower(c);
     for (DriveKind k : {DriveKind::Floppy, DriveKind::Removable, DriveKind::Fixed, DriveKind::Remote,
                         DriveKind::CdRom, DriveKind::RamDisk})
         if (key == KindName(k)) return k;
@@ -274,7 +274,7 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
         if (!problem.empty()) return fail(where + problem);
         if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
             return fail(where + ctx + "letter '" + letter + "' is not a letter A-Z");
-        d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+        d.letter = text::AnsiUpper(letter[0]);
         ctx = std::string("drive ") + d.letter + ": ";
         std::string type;
         text(jd, "type", type, ctx);
@@ -317,11 +317,8 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
             if (host.empty()) return fail(where + ctx + "'host' is missing");
             sh.host = std::filesystem::path(host).is_absolute() ? std::filesystem::path(host) : abs / host;
             for (const auto& other : c.shares) {
-                bool same = other.unc.size() == sh.unc.size();
-                for (std::size_t k = 0; same && k < sh.unc.size(); ++k)
-                    same = std::toupper(static_cast<unsigned char>(other.unc[k])) ==
-                           std::toupper(static_cast<unsigned char>(sh.unc[k]));
-                if (same) return fail(where + ctx + sh.unc + " is listed twice");
+                if (text::AnsiEqualNoCase(other.unc, sh.unc))
+                    return fail(where + ctx + sh.unc + " is listed twice");
             }
             c.shares.push_back(std::move(sh));
         }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
 
 namespace w95::user {
@@ -37,12 +38,8 @@ void Changed(HWND h, EditData& d) {
 // Replaces the selection by `s` within the limit; answers false (EN_MAXTEXT) when nothing fitted.
 bool ReplaceSel(HWND h, EditData& d, std::string s, bool notify) {
     LONG style = GetWindowLongA(h, GWL_STYLE);
-    if (style & ES_UPPERCASE)
-        for (char& c : s)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (style & ES_LOWERCASE)
-        for (char& c : s)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (style & ES_UPPERCASE) s = text::AnsiUpper(s);
+    if (style & ES_LOWERCASE) s = text::AnsiLower(s);
     if (!(style & ES_MULTILINE))
         s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }), s.end());
     auto [a, b] = Sel(d);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
 
 namespace w95::user {
@@ -37,10 +38,7 @@ struct ComboData : ControlData {
 };
 
 bool IEquals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
+    return text::AnsiEqualNoCase(a, b);
 }
 
 bool IPrefix(std::string_view s, std::string_view prefix) {
@@ -48,9 +46,7 @@ bool IPrefix(std::string_view s, std::string_view prefix) {
 }
 
 int ILess(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
-    });
+    return text::AnsiCompareNoCase(a, b) < 0;
 }
 
 DWORD StyleOf(HWND h) {

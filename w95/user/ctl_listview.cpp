@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
 
 namespace w95::user {
@@ -199,10 +200,7 @@ int Insert(HWND h, ListViewData& d, const LVITEMA& it) {
     if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
         bool asc = (style & LVS_SORTASCENDING) != 0;
         auto less = [](const std::string& a, const std::string& b) {
-            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-                return std::toupper(static_cast<unsigned char>(x)) <
-                       std::toupper(static_cast<unsigned char>(y));
-            });
+            return text::AnsiCompareNoCase(a, b) < 0;
         };
         at = 0;
         while (at < n && (asc ? !less(item.text, d.items[static_cast<std::size_t>(at)].text)
@@ -466,11 +464,7 @@ LRESULT ListViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 std::string_view want = fi->psz;
                 bool partial = (fi->flags & LVFI_PARTIAL) != 0;
                 if (it.text.size() < want.size() || (!partial && it.text.size() != want.size())) continue;
-                if (std::equal(want.begin(), want.end(), it.text.begin(), [](char a, char b) {
-                        return std::toupper(static_cast<unsigned char>(a)) ==
-                               std::toupper(static_cast<unsigned char>(b));
-                    }))
-                    return i;
+                if (text::AnsiEqualNoCase(want, std::string_view(it.text).substr(0, want.size()))) return i;
             }
         }
         return -1;

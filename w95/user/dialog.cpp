@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "w95/sim/dialogs.h"
+#include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
 
 namespace w95::user {
@@ -42,9 +43,7 @@ std::string KeyOf(LPCSTR name) {
     if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
     std::string n = name;
     if (!n.empty() && n[0] == '#') return n;
-    for (char& c : n)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return n;
+    return text::AnsiUpper(n);
 }
 
 bool IsTabStop(HWND h) {
@@ -97,7 +96,7 @@ void PressCommand(HWND dlg, int id) {
 
 // The control a mnemonic reaches: a control whose text has it, or the control after a static that has it.
 bool DoMnemonic(HWND dlg, char key) {
-    key = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    key = text::AnsiUpper(key);
     std::vector<HWND> kids = ChildrenOf(dlg);
     for (std::size_t i = 0; i < kids.size(); ++i) {
         HWND c = kids[i];
@@ -202,7 +201,7 @@ char MnemonicOf(std::string_view text) {
             ++i;
             continue;
         }
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+        return text::AnsiUpper(text[i + 1]);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
 
 namespace w95::user {
@@ -290,7 +291,7 @@ struct Tracker {
     void Char(char c) {
         if (open.empty()) return;
         const Menu* m = FindMenu(open.back().menu);
-        char want = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        char want = text::AnsiUpper(c);
         for (int i = 0; m && i < static_cast<int>(m->items.size()); ++i) {
             if (MnemonicOf(m->items[static_cast<std::size_t>(i)].text) == want) {
                 Pick(static_cast<int>(open.size()) - 1, i);
@@ -435,7 +436,7 @@ bool MenuBarKey(HWND hwnd, char mnemonic) {
     HMENU bar = GetMenu(h);
     const Menu* m = bar ? FindMenu(bar) : nullptr;
     if (!m) return false;
-    char want = static_cast<char>(std::toupper(static_cast<unsigned char>(mnemonic)));
+    char want = text::AnsiUpper(mnemonic);
     for (int i = 0; i < static_cast<int>(m->items.size()); ++i) {
         if (MnemonicOf(m->items[static_cast<std::size_t>(i)].text) == want) {
             TrackBar(h, i, false);

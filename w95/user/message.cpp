@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "w95/text/ansi_case.h"
 #include "w95/user/internal.h"
 
 namespace w95::user {
@@ -617,9 +618,7 @@ UINT RegisterWindowMessageA(LPCSTR lpString) {
         return 0;
     }
     UserState& st = State();
-    std::string key(lpString);
-    for (char& c : key)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string key = text::AnsiUpper(lpString);
     auto it = st.registered.find(key);
     if (it != st.registered.end()) return it->second;
     if (st.next_registered > 0xFFFF) {

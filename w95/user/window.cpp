@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "w95/text/ansi_case.h"
 #include "w95/user/internal.h"
 
 namespace w95::user {
@@ -11,17 +12,11 @@ namespace w95::user {
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
+    return text::AnsiEqualNoCase(a, b);
 }
 
 std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return text::AnsiUpper(s);
 }
 
 // The class a process sees under a name or atom: its own, then global ones, then the system's.
