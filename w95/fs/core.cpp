@@ -727,6 +727,7 @@ void DropAlias(const Volume& vol, const std::string& rel) {
 // ---------------------------------------------------------------- sharing
 
 FileObject::~FileObject() {
+    if (lock_fd >= 0 && lock_fd != fd) ::close(lock_fd);
     if (fd >= 0) ::close(fd);
 }
 

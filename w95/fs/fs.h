@@ -111,6 +111,26 @@ BOOL DeleteFileA(LPCSTR lpFileName);
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
 
+// ---- locks on byte ranges ----
+// Exclusive locks on byte ranges of an open file, held by the handle and honoured by every program on the
+// machine, including programs that other host processes run on the same machine directory. A range that
+// overlaps one locked through another handle, or one this handle already holds, is refused with
+// ERROR_LOCK_VIOLATION (a range may lie beyond the end of the file; an empty range is
+// ERROR_INVALID_PARAMETER). UnlockFile takes exactly a range locked before, else ERROR_NOT_LOCKED. Closing
+// the handle releases its locks. The locks are advisory: ReadFile and WriteFile do not check them, so every
+// writer of a shared file takes the lock before writing.
+BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToLockLow,
+              DWORD nNumberOfBytesToLockHigh);
+BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToUnlockLow,
+                DWORD nNumberOfBytesToUnlockHigh);
+// Not a Windows call (Windows 95 has no waiting lock; its programs retry LockFile): LockFile tried again
+// until it succeeds or dwMilliseconds of real time have passed, since the holder may be a program in
+// another host process, whose time is not this session's virtual time. Between tries the session's other
+// threads run, as in Sleep. FALSE with ERROR_LOCK_VIOLATION when the range could not be had in time; any
+// other failure of LockFile is returned at once. 0 milliseconds: one try.
+BOOL LockFileWithin(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh,
+                    DWORD nNumberOfBytesToLockLow, DWORD nNumberOfBytesToLockHigh, DWORD dwMilliseconds);
+
 // ---- directories and attributes ----
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL RemoveDirectoryA(LPCSTR lpPathName);

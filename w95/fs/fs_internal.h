@@ -162,6 +162,13 @@ public:
     Volume vol;
     std::string rel;
     std::shared_ptr<OpenRecord> open;
+    // LockFile: the host descriptor the locks are taken on (fd itself when it was opened for writing, else
+    // a read-write descriptor of the same file opened on first use), and the ranges held.
+    int lock_fd = -1;
+    struct Range {
+        std::uint64_t offset, length;
+    };
+    std::vector<Range> locks;
 };
 
 // ---- per-session and per-process state ----
