@@ -9,6 +9,7 @@
 
 #include "database/ansi_text.h"
 #include "database/database_internal.h"
+#include "database/safe_file.h"
 #include "w95/windows.h"
 
 namespace bv {
@@ -78,12 +79,6 @@ std::string ProgramPathOf(std::string_view line) {
             return std::string(head);
     }
     return std::string(line);
-}
-
-bool WriteAll(w95::HANDLE file, const std::vector<std::uint8_t>& bytes) {
-    w95::DWORD written = 0;
-    return w95::WriteFile(file, bytes.data(), static_cast<w95::DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
 }
 
 void CopyPath(SecurityDatabase& db, const std::string& path) {
@@ -162,16 +157,14 @@ int IsPathOnThisComputer(std::string_view path) {
 // ---- reading and writing ----
 
 DbError ReadDatabase(SecurityDatabase& db, bool* enciphered) {
-    w95::HANDLE file = w95::CreateFileA(db.path, w95::GENERIC_READ, w95::FILE_SHARE_READ, nullptr,
-                                        w95::OPEN_EXISTING, w95::FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == w95::INVALID_HANDLE_VALUE) {
+    ScopedFile file(w95::CreateFileA(db.path, w95::GENERIC_READ, w95::FILE_SHARE_READ, nullptr,
+                                     w95::OPEN_EXISTING, w95::FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
         FreeUsers(db);
         return DbNotFound;
     }
-    FileSource source(file);
-    DbError result = detail::ReadDatabaseFrom(db, source, enciphered);
-    w95::CloseHandle(file);
-    return result;
+    FileSource source(file.get());
+    return detail::ReadDatabaseFrom(db, source, enciphered);
 }
 
 SeedValues DrawSeedValues() {
@@ -186,50 +179,41 @@ SeedValues DrawSeedValues() {
     return v;
 }
 
-// The new file is written completely under a name of its own next to the database and only then takes the
-// database's place; whatever fails, the previous file stays as it was.
-DbError WriteDatabase(SecurityDatabase& db) {
-    const std::string path(db.path, strnlen(db.path, sizeof db.path));
-    const std::string fresh = path + ".NEW";
-    const std::string old = path + ".OLD";
-    const w95::DWORD attributes = w95::GetFileAttributesA(path.c_str());
-    const bool exists = attributes != w95::INVALID_FILE_ATTRIBUTES;
-    if (path.empty() ||
-        (exists && (attributes & (w95::FILE_ATTRIBUTE_READONLY | w95::FILE_ATTRIBUTE_DIRECTORY))))
+namespace {
+
+// The database error for a Windows error of a replacement: the file cannot be had at all (missing folder,
+// read-only file or drive, a folder of that name) or the writing failed.
+DbError ReplaceError(w95::DWORD error) {
+    switch (error) {
+    case w95::ERROR_FILE_NOT_FOUND:
+    case w95::ERROR_PATH_NOT_FOUND:
+    case w95::ERROR_ACCESS_DENIED:
+    case w95::ERROR_WRITE_PROTECT:
+    case w95::ERROR_INVALID_NAME:
+    case w95::ERROR_INVALID_DRIVE:
+    case w95::ERROR_FILENAME_EXCED_RANGE:
         return DbNotFound;
-
-    w95::HANDLE file = w95::CreateFileA(fresh.c_str(), w95::GENERIC_WRITE, 0, nullptr, w95::CREATE_ALWAYS,
-                                        w95::FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == w95::INVALID_HANDLE_VALUE) return DbNotFound;
-
-    std::vector<std::uint8_t> image;
-    DbError result = EncodeDatabase(db, DrawSeedValues(), image);
-    if (result == DbOk && (!WriteAll(file, image) || !w95::FlushFileBuffers(file))) result = DbIoFailure;
-    if (!w95::CloseHandle(file) && result == DbOk) result = DbIoFailure;
-    if (result != DbOk) {
-        w95::DeleteFileA(fresh.c_str());
-        return result;
-    }
-
-    if (exists) {
-        w95::SetFileAttributesA(old.c_str(), w95::FILE_ATTRIBUTE_NORMAL);
-        w95::DeleteFileA(old.c_str());
-        if (!w95::MoveFileA(path.c_str(), old.c_str())) {
-            w95::DeleteFileA(fresh.c_str());
-            return DbIoFailure;
-        }
-    }
-    if (!w95::MoveFileA(fresh.c_str(), path.c_str())) {
-        if (exists) w95::MoveFileA(old.c_str(), path.c_str());
-        w95::DeleteFileA(fresh.c_str());
+    default:
         return DbIoFailure;
     }
-    if (exists) {
-        w95::DeleteFileA(old.c_str());
-        // The database keeps the attributes it had (hidden, system).
-        if (attributes != w95::FILE_ATTRIBUTE_NORMAL) w95::SetFileAttributesA(path.c_str(), attributes);
-    }
-    return DbOk;
+}
+
+} // namespace
+
+// The new file is written completely under a name of its own next to the database and only then takes the
+// database's place (ReplaceFileContents); whatever fails, the previous file stays as it was and the
+// Windows error is left for GetLastError.
+DbError WriteDatabase(SecurityDatabase& db) {
+    const std::string path(db.path, strnlen(db.path, sizeof db.path));
+    if (path.empty()) return DbNotFound;
+    std::vector<std::uint8_t> image;
+    const DbError result = EncodeDatabase(db, DrawSeedValues(), image);
+    if (result != DbOk) return result;
+    const w95::DWORD error = ReplaceFileContents(
+        path.c_str(), std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    if (error == w95::ERROR_SUCCESS) return DbOk;
+    w95::SetLastError(error);
+    return ReplaceError(error);
 }
 
 DbError SaveHeader(SecurityDatabase& db) {

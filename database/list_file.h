@@ -21,10 +21,6 @@ struct UserRecord;
 
 inline constexpr char kBasicListFileName[] = "BASIC.LFL";
 inline constexpr char kResourceListFile[] = "DEFS\\RESOURCE.LFL";
-// The temporary file a writer builds the new list file in, in the list file's own directory.
-inline constexpr char kListTempFileName[] = "TMP";
-// Where a writer keeps the old list file while the new one takes its name.
-inline constexpr char kListBackupFileName[] = "TMP.OLD";
 
 // The number of characters of `name` (at most `size` bytes are looked at) when it is a list file name: a
 // file name of the 8.3 form (1-8 characters, optionally "." and 1-3 more; letters, digits, characters of

@@ -2,6 +2,7 @@
 // the current-group database and list file names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +145,23 @@ TEST_F(DatabaseFiles, WriteThenReadKeepsEverythingAndLeavesNoScratchFiles) {
     for (const auto& e : std::filesystem::directory_iterator(machine.drive('C') / "BV95" / "LOCAL"))
         names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"BV.DB"});
+}
+
+TEST_F(DatabaseFiles, FilesBesideTheDatabaseAreNeverTouched) {
+    // Names earlier writers used for their scratch files, in any case.
+    machine.WriteHostFile('C', "BV95/LOCAL/BV.DB.NEW", "someone's");
+    machine.WriteHostFile('C', "BV95/LOCAL/bv.db.Old", "file");
+    SecurityDatabase db;
+    MakeLocal(db);
+    ASSERT_EQ(WriteDatabase(db), DbOk);
+    ASSERT_EQ(WriteDatabase(db), DbOk);
+    EXPECT_EQ(Host("BV95/LOCAL/BV.DB.NEW"), "someone's");
+    EXPECT_EQ(Host("BV95/LOCAL/bv.db.Old"), "file");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(machine.drive('C') / "BV95" / "LOCAL"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"BV.DB", "BV.DB.NEW", "bv.db.Old"}));
 }
 
 TEST_F(DatabaseFiles, AHiddenDatabaseStaysHidden) {

@@ -157,21 +157,12 @@ TEST_P(ListFileFailure, LeavesTheFileIntact) {
     EXPECT_EQ(FolderNames(m), names_before);
 }
 
-void TempIsAFolder(bvtest::TestMachine& m) {
-    std::filesystem::create_directories(m.drive('C') / "BV95" / "LOCAL" / "TMP");
-}
-void BackupIsAFullFolder(bvtest::TestMachine& m) {
-    m.WriteHostFile('C', "BV95/LOCAL/TMP.OLD/KEEP.TXT", "x");
-}
 void ListFileReadOnly(bvtest::TestMachine&) {
     ASSERT_TRUE(w95::SetFileAttributesA(kPath, w95::FILE_ATTRIBUTE_READONLY));
 }
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListFileFailure,
-    testing::Values(Failure{"temp_cannot_be_created_write", TempIsAFolder, {"new"}, "S", false},
-                    Failure{"temp_cannot_be_created_remove", TempIsAFolder, {}, "S", true},
-                    Failure{"old_file_cannot_move_aside", BackupIsAFullFolder, {"new"}, "S", false},
-                    Failure{"read_only_list_file", ListFileReadOnly, {"new"}, "S", false},
+    testing::Values(Failure{"read_only_list_file", ListFileReadOnly, {"new"}, "S", false},
                     Failure{"read_only_list_file_remove", ListFileReadOnly, {}, "S", true},
                     Failure{"entry_too_long", nullptr, {"ok", std::string(254, 'y')}, "S", false},
                     Failure{"entry_would_be_a_header", nullptr, {"[T]"}, "S", false},
@@ -192,14 +183,23 @@ TEST(ListFileFailure, LineTheReaderStopsAtRefusesTheWriteButNotTheRemove) {
     EXPECT_EQ(m.ReadHostFile('C', kHost), "[A]\r\na\r\n[B]\r\n" + std::string(300, 'x') + "\r\n");
 }
 
-TEST(ListFileFailure, LeftOverBackupIsReplaced) {
+TEST(ListFileWrite, OtherFilesBesideTheListAreNeverTouched) {
+    // Names earlier writers used for their temporary files, in any case, and a folder: all stay as they are.
     bvtest::TestMachine m;
     m.WriteHostFile('C', kHost, kBefore);
-    m.WriteHostFile('C', "BV95/LOCAL/TMP.OLD", "stale");
+    m.WriteHostFile('C', "BV95/LOCAL/tmp", "a pupil's notes");
+    m.WriteHostFile('C', "BV95/LOCAL/TMP.old", "stale");
+    m.WriteHostFile('C', "BV95/LOCAL/00000001.LFL.NEW", "new?");
+    m.WriteHostFile('C', "BV95/LOCAL/TMP2/KEEP.TXT", "x");
+    const auto names_before = FolderNames(m);
     bv::OwnedStringList l = ListOf({"new"});
     EXPECT_EQ(bv::WriteListSection(l, kPath, "S"), 1);
-    EXPECT_EQ(m.ReadHostFile('C', kHost), "[A]\r\na\r\n[S]\r\nnew\r\n");
-    EXPECT_EQ(FolderNames(m), (std::vector<std::string>{"00000001.LFL"}));
+    EXPECT_EQ(bv::RemoveListSection(kPath, "A"), 1);
+    EXPECT_EQ(m.ReadHostFile('C', kHost), "[S]\r\nnew\r\n");
+    EXPECT_EQ(m.ReadHostFile('C', "BV95/LOCAL/tmp"), "a pupil's notes");
+    EXPECT_EQ(m.ReadHostFile('C', "BV95/LOCAL/TMP.old"), "stale");
+    EXPECT_EQ(m.ReadHostFile('C', "BV95/LOCAL/00000001.LFL.NEW"), "new?");
+    EXPECT_EQ(FolderNames(m), names_before);
 }
 
 class GroupLists : public testing::Test {
