@@ -126,7 +126,7 @@ TEST_F(FileDialogTest, AnExistingFileIsReplacedOnlyAfterYes) {
     in().Key(VK_RETURN); // Yes
     ASSERT_TRUE(GetSaveFileNameA(&ofn));
     EXPECT_STREQ(file, "C:\\DOCS\\old.txt");
-    auto boxes = m.session().transcript().Of("box");
+    auto boxes = m.session().transcript().Of(sim::kind::Box);
     ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].text,
               "[Save As] C:\\DOCS\\old.txt already exists.\nDo you want to replace it? (style 0x00000034)");
@@ -172,7 +172,7 @@ TEST_F(FileDialogTest, OpenFindsExistingFilesOnlyAndNavigatesIntoFolders) {
     EXPECT_STREQ(file, "C:\\DOCS\\letters\\a.txt");
     EXPECT_EQ(seen.title, "Open Notes");
     EXPECT_EQ(seen.ok_text, "&Open");
-    EXPECT_EQ(m.session().transcript().Of("box").size(), 2u);
+    EXPECT_EQ(m.session().transcript().Of(sim::kind::Box).size(), 2u);
 }
 
 struct Recognised {

@@ -390,7 +390,7 @@ TEST_F(ControlsTest, EditLimitPasswordAndReadOnly) {
     Pump();
     GetWindowTextA(e, buf, sizeof buf);
     EXPECT_STREQ(buf, "sXr");
-    EXPECT_FALSE(m.session().transcript().Of("beep").empty());
+    EXPECT_FALSE(m.session().transcript().Of(sim::kind::Beep).empty());
 }
 
 TEST_F(ControlsTest, ListBoxSelectionAndItemData) {

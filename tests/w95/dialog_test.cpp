@@ -296,7 +296,7 @@ TEST(MessageBoxDialog, TheBoxIsADialogWithItsTextAndButtonsAnsweredByKeys) {
     EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Setup", MB_YESNO | MB_DEFBUTTON2), IDNO);
     UnhookWindowsHookEx(hook);
     RemovePropA(GetDesktopWindow(), "seen");
-    auto answers = m.session().transcript().Of("box.answer");
+    auto answers = m.session().transcript().Of(sim::kind::BoxAnswer);
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[0].text, "IDNO");
     EXPECT_EQ(answers[1].text, "IDOK");
@@ -335,7 +335,7 @@ TEST(MessageBoxDialog, ABoxShownInsideAHookProcedureIsAnsweredByTheScript) {
     char text[8];
     GetWindowTextA(w, text, sizeof text);
     EXPECT_STREQ(text, "x");
-    auto boxes = m.session().transcript().Of("box");
+    auto boxes = m.session().transcript().Of(sim::kind::Box);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "[Brimvault Security System] Log out now? (style 0x00001004)");
     EXPECT_EQ(boxes[1].text, "IDYES");

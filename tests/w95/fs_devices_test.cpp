@@ -81,7 +81,7 @@ TEST(Devices, RequestsReachTheRegisteredDevice) {
     EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
     CloseHandle(d);
 
-    auto entries = m.session().transcript().Of("device");
+    auto entries = m.session().transcript().Of(sim::kind::Device);
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[0].text, "\\\\.\\BVVXD: no such device");
     EXPECT_EQ(entries[1].text, "BVVXD 7 ok");

@@ -210,7 +210,7 @@ TEST(Registry, PathsAndDeletion) {
     RegCloseKey(again);
     RegCloseKey(top);
 
-    auto deletes = m.session().transcript().Of("registry.delete");
+    auto deletes = m.session().transcript().Of(sim::kind::RegistryDelete);
     ASSERT_EQ(deletes.size(), 1u);
     EXPECT_EQ(deletes[0].text, "HKLM\\Top\\Mid\\");
 }
@@ -227,7 +227,7 @@ TEST(Registry, WritesAreInTheTranscript) {
     RegDeleteValueA(k, "remoting");
     RegCloseKey(k);
     std::vector<std::string> lines;
-    for (auto& e : m.session().transcript().Of("registry"))
+    for (auto& e : m.session().transcript().Of(sim::kind::Registry))
         lines.push_back(e.kind + ": " + e.text);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "registry.set: HKLM\\SOFTWARE\\Kelvenmoor\\Brimvault\\Remoting = 1",
@@ -348,7 +348,7 @@ TEST(Registry, DamagedHiveIsReportedAndKept) {
         std::string problem = w95::sim::RegistryProblem(m.session());
         EXPECT_NE(problem.find(hive.string()), std::string::npos) << problem;
         EXPECT_NE(problem.find("damaged"), std::string::npos) << problem;
-        EXPECT_EQ(m.session().transcript().Of("registry.error").size(), 1u);
+        EXPECT_EQ(m.session().transcript().Of(sim::kind::RegistryError).size(), 1u);
         EXPECT_EQ(ReadFile(hive), c.bytes); // left exactly as it was
     }
 }

@@ -62,7 +62,7 @@ TEST(Scheduler, StallIsReportedWithWhatEachThreadWaitsFor) {
     EXPECT_EQ(s.Wait([] { return false; }, w95::INFINITE, "the box to close"), WaitStatus::Stalled);
     EXPECT_NE(report.find("MessageBox 'Disk full'"), std::string::npos) << report;
     EXPECT_NE(report.find("the box to close"), std::string::npos) << report;
-    EXPECT_EQ(s.transcript().Of("stall").size(), 1u);
+    EXPECT_EQ(s.transcript().Of(w95::sim::kind::Stall).size(), 1u);
 }
 
 TEST(Scheduler, WaitConditionSeesItsOwnThread) {

@@ -216,7 +216,7 @@ TEST(Activation, SwitchingBetweenWindowsOfOneThreadSendsTheDeactivationThenTheAc
     EXPECT_EQ(GetActiveWindow(), a);
     EXPECT_EQ(GetFocus(), a);
     EXPECT_EQ(GetTopWindow(nullptr), a);
-    auto acts = m.session().transcript().Of("window.activate");
+    auto acts = m.session().transcript().Of(sim::kind::WindowActivate);
     ASSERT_EQ(acts.size(), 3u);
     EXPECT_EQ(acts[2].text, "\"Plain\" \"A\"");
     (void)b;
@@ -311,7 +311,7 @@ TEST(Input, AModalLoopInsideAHookIsFedByTheInputScript) {
     EXPECT_EQ(in.size(), 1u); // the key's release is still to come
     in.Type("n");
     EXPECT_EQ(MakeTop("Prompt", 10, 10), nullptr);
-    EXPECT_EQ(m.session().transcript().Of("window.refused").size(), 1u);
+    EXPECT_EQ(m.session().transcript().Of(sim::kind::WindowRefused).size(), 1u);
 }
 
 TEST(Settings, TheWallpaperGoesToTheRegistryAndEveryTopLevelWindowHearsOfIt) {
@@ -350,7 +350,7 @@ TEST(Settings, TheWallpaperGoesToTheRegistryAndEveryTopLevelWindowHearsOfIt) {
               ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_STREQ(value, path);
-    EXPECT_EQ(s.transcript().Of("wallpaper").at(0).text, path);
+    EXPECT_EQ(s.transcript().Of(sim::kind::Wallpaper).at(0).text, path);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 18);
     POINT p;

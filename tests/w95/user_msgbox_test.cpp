@@ -22,7 +22,7 @@ TEST(MessageBox, ScriptedAnswersMatchByTextInOrderThenDefault) {
     EXPECT_EQ(MessageBoxA(nullptr, "Delete the group?", "Brimvault", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(MessageBoxA(nullptr, "Saved.", nullptr, MB_OKCANCEL), IDOK);
 
-    auto boxes = m.session().transcript().Of("box");
+    auto boxes = m.session().transcript().Of(sim::kind::Box);
     ASSERT_EQ(boxes.size(), 8u);
     EXPECT_EQ(boxes[0].kind, "box");
     EXPECT_EQ(boxes[0].text, "[Brimvault] Delete the group? (style 0x00000004)");
@@ -40,7 +40,7 @@ TEST(MessageBox, WithoutAnAnswerTheSessionStallsNamingTheBox) {
     m.session().on_stall = [&](const std::string& r) { report = r; };
     EXPECT_EQ(MessageBoxA(nullptr, "Access denied.", "Brimvault Security System", 0x1030), 0);
     EXPECT_NE(report.find("MessageBox 'Access denied.'"), std::string::npos) << report;
-    EXPECT_EQ(m.session().transcript().Of("box.answer").at(0).text, "0");
+    EXPECT_EQ(m.session().transcript().Of(sim::kind::BoxAnswer).at(0).text, "0");
 }
 
 TEST(MessageBox, AnAnswerThatIsNotAButtonOfTheBoxIsReported) {
@@ -73,7 +73,7 @@ TEST(MessageBeep, EachBeepIsRecordedWithItsSound) {
     EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
     EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
     EXPECT_TRUE(MessageBeep(0x77));
-    auto beeps = m.session().transcript().Of("beep");
+    auto beeps = m.session().transcript().Of(sim::kind::Beep);
     ASSERT_EQ(beeps.size(), 3u);
     EXPECT_EQ(beeps[0].text, "standard");
     EXPECT_EQ(beeps[1].text, "MB_ICONEXCLAMATION");

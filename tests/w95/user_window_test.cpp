@@ -61,7 +61,7 @@ TEST(Windows, CreatingAVisibleOverlappedWindowSendsTheWindows95Sequence) {
     char title[16];
     EXPECT_EQ(GetWindowTextA(h, title, sizeof title), 4);
     EXPECT_STREQ(title, "Main");
-    EXPECT_EQ(m.session().transcript().Of("window.create").at(0).text,
+    EXPECT_EQ(m.session().transcript().Of(sim::kind::WindowCreate).at(0).text,
               "\"Frame\" \"Main\" in C:\\WINDOWS\\TEST.EXE");
 }
 
@@ -93,7 +93,7 @@ TEST(Windows, DestroyingSendsDestroyParentFirstAndNcDestroyChildrenFirstAndHandl
         CreateWindowExA(0, "Frame", "T", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(again, top);
     EXPECT_NE(again, child);
-    EXPECT_EQ(m.session().transcript().Of("window.destroy").size(), 1u);
+    EXPECT_EQ(m.session().transcript().Of(sim::kind::WindowDestroy).size(), 1u);
 }
 
 TEST(Windows, ForgedAndStaleHandlesFailCleanly) {
@@ -141,9 +141,9 @@ TEST(Windows, ACbtHookRefusesACreationAndCreateWindowExReturnsNull) {
                               nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_SEQUENCE(rec, "refused", {HookCall(WH_CBT, HCBT_CREATEWND)});
-    EXPECT_EQ(m.session().transcript().Of("window.refused").at(0).text,
+    EXPECT_EQ(m.session().transcript().Of(sim::kind::WindowRefused).at(0).text,
               "\"Frame\" \"Game\" in C:\\WINDOWS\\TEST.EXE");
-    EXPECT_TRUE(m.session().transcript().Of("window.create").empty());
+    EXPECT_TRUE(m.session().transcript().Of(sim::kind::WindowCreate).empty());
     EXPECT_EQ(FindWindowA("Frame", nullptr), nullptr);
     EXPECT_NE(
         CreateWindowExA(0, "Frame", "Notes", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr),
@@ -346,8 +346,8 @@ TEST(Windows, TracingRecordsEveryMessageAndHookCallWhenAskedFor) {
     HWND h = CreateWindowExA(0, "Frame", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
     m.session().transcript().trace_messages = false;
     SendMessageA(h, WM_USER, 0, 0);
-    auto hooks = m.session().transcript().Of("hook");
-    auto msgs = m.session().transcript().Of("msg");
+    auto hooks = m.session().transcript().Of(sim::kind::Hook);
+    auto msgs = m.session().transcript().Of(sim::kind::Message);
     ASSERT_EQ(hooks.size(), 1u);
     EXPECT_NE(hooks[0].text.find("WH_CBT HCBT_CREATEWND"), std::string::npos) << hooks[0].text;
     ASSERT_GE(msgs.size(), 4u);

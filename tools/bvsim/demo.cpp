@@ -198,7 +198,8 @@ int RunDemo(const std::filesystem::path& dir) {
 
         std::printf("\nWhat the machine saw (transcript):\n");
         for (const auto& e : host->session->transcript().entries())
-            if (e.kind.starts_with("file.") || e.kind.starts_with("dir."))
+            if (e.kind.starts_with(std::string(w95::sim::kind::File) + ".") ||
+                e.kind.starts_with(std::string(w95::sim::kind::Dir) + "."))
                 std::printf("  %s: %s\n", e.kind.c_str(), e.text.c_str());
     }
     return 0;

@@ -41,7 +41,7 @@ HANDLE fsi::OpenDevice(std::string_view name) {
     auto& table = s.Get<DeviceTable>();
     auto it = table.devices.find(ToUpper(name));
     if (it == table.devices.end()) {
-        Record("device", "\\\\.\\" + std::string(name) + ": no such device");
+        Record(sim::kind::Device, "\\\\.\\" + std::string(name) + ": no such device");
         return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     }
     auto object = std::make_shared<DeviceObject>();
@@ -61,7 +61,7 @@ BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, D
     auto device = object->device.lock();
     std::string what = object->shown + " " + std::to_string(dwIoControlCode);
     if (!device) {
-        fsi::Record("device", what + ": device gone");
+        fsi::Record(sim::kind::Device, what + ": device gone");
         return fsi::Fail(ERROR_DEVICE_NOT_CONNECTED, FALSE);
     }
     DWORD returned = 0;
@@ -70,7 +70,7 @@ BOOL DeviceIoControl(HANDLE hDevice, DWORD dwIoControlCode, LPVOID lpInBuffer, D
                               nOutBufferSize ? lpOutBuffer : nullptr, nOutBufferSize, &returned);
     if (returned > nOutBufferSize) returned = nOutBufferSize;
     if (lpBytesReturned) *lpBytesReturned = returned;
-    fsi::Record("device", what + (ok ? " ok" : " failed"));
+    fsi::Record(sim::kind::Device, what + (ok ? " ok" : " failed"));
     if (!ok && GetLastError() == 0) SetLastError(ERROR_GEN_FAILURE);
     return ok ? TRUE : FALSE;
 }

@@ -34,7 +34,7 @@ bool Reads(DWORD access) {
 void Created(const Volume& vol, const std::string& dir_rel, const std::string& name, bool is_dir) {
     AssignAlias(vol, dir_rel, name);
     std::string path = LongPath(vol, JoinRel(dir_rel, name));
-    Record(is_dir ? "dir.create" : "file.create", path);
+    Record(is_dir ? sim::kind::DirCreate : sim::kind::FileCreate, path);
     sim::NotifyFileCreated(sim::RequireSession(), path, is_dir);
 }
 
@@ -287,7 +287,7 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
         return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (IsOpen(found.st.st_dev, found.st.st_ino)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
     if (int err = RemoveEntry(vol, found.rel, false)) return Fail(ErrorFromErrno(err), FALSE);
-    Record("file.delete", LongPath(vol, found.rel));
+    Record(sim::kind::FileDelete, LongPath(vol, found.rel));
     return TRUE;
 }
 
@@ -363,7 +363,7 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
     DropAlias(to_vol, to_rel);
     AssignAlias(to_vol, parent.rel, name);
     std::string to_long = LongPath(to_vol, to_rel);
-    Record(is_dir ? "dir.move" : "file.move", from_long + " -> " + to_long);
+    Record(is_dir ? sim::kind::DirMove : sim::kind::FileMove, from_long + " -> " + to_long);
     if (!same_object) sim::NotifyFileCreated(sim::RequireSession(), to_long, is_dir);
     SetLastError(0);
     return TRUE;

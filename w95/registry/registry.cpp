@@ -279,7 +279,7 @@ private:
         status_ = status;
         problem_ = message;
         std::fprintf(stderr, "w95: %s\n", message.c_str());
-        s.transcript().Add("registry.error", message);
+        s.transcript().Add(sim::kind::RegistryError, message);
         for (auto*& st : statements_)
             if (st) sqlite3_finalize(st), st = nullptr;
         if (db_) sqlite3_close(db_), db_ = nullptr;
@@ -641,9 +641,10 @@ LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const BY
         return set.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
     });
     if (e != ERROR_SUCCESS) return e;
-    s.transcript().Add("registry.set", std::string(key.path) + "\\" + ValueLabel(lpValueName) + " = " +
-                                           Show(dwType, reinterpret_cast<const BYTE*>(data.data()),
-                                                static_cast<DWORD>(data.size())));
+    s.transcript().Add(sim::kind::RegistrySet, std::string(key.path) + "\\" + ValueLabel(lpValueName) +
+                                                   " = " +
+                                                   Show(dwType, reinterpret_cast<const BYTE*>(data.data()),
+                                                        static_cast<DWORD>(data.size())));
     return ERROR_SUCCESS;
 }
 
@@ -660,7 +661,7 @@ LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
         return hive.Changes() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
     if (e != ERROR_SUCCESS) return e;
-    s.transcript().Add("registry.delete", std::string(key.path) + "\\" + ValueLabel(lpValueName));
+    s.transcript().Add(sim::kind::RegistryDelete, std::string(key.path) + "\\" + ValueLabel(lpValueName));
     return ERROR_SUCCESS;
 }
 
@@ -691,7 +692,7 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
         return values.Step() == SQLITE_DONE && keys.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTWRITE;
     });
     if (e != ERROR_SUCCESS) return e;
-    s.transcript().Add("registry.delete", path + "\\");
+    s.transcript().Add(sim::kind::RegistryDelete, path + "\\");
     return ERROR_SUCCESS;
 }
 

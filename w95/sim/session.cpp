@@ -54,108 +54,6 @@ inline void FinishSwitch(void* fake, const void** bottom, std::size_t* size) {
 }
 } // namespace
 
-std::size_t NextExtensionSlot() {
-    static std::atomic<std::size_t> next{0};
-    return next++;
-}
-
-void ExtensionStore::Clear() {
-    while (!order_.empty()) {
-        std::size_t slot = order_.back();
-        order_.pop_back();
-        void* p = slots_[slot].object;
-        slots_[slot].object = nullptr;
-        if (p) slots_[slot].destroy(p);
-    }
-}
-
-// ---- handles ----
-
-HANDLE HandleTable::Add(std::shared_ptr<KernelObject> object, DWORD owner_process) {
-    ULONG value = next_;
-    next_ += 4;
-    handles_.emplace(value, Entry{std::move(object), owner_process});
-    return UlongToHandle(value);
-}
-
-std::shared_ptr<KernelObject> HandleTable::Get(HANDLE h) const {
-    auto it = handles_.find(HandleToUlong(h));
-    return it == handles_.end() ? nullptr : it->second.object;
-}
-
-bool HandleTable::Close(HANDLE h) {
-    auto it = handles_.find(HandleToUlong(h));
-    if (it == handles_.end()) return false;
-    auto keep = std::move(it->second.object); // the object may close others as it goes
-    handles_.erase(it);
-    keep.reset();
-    return true;
-}
-
-void HandleTable::CloseAllOf(DWORD process_id) {
-    std::vector<ULONG> mine;
-    for (auto& [value, entry] : handles_)
-        if (entry.owner == process_id) mine.push_back(value);
-    for (ULONG v : mine)
-        Close(UlongToHandle(v));
-}
-
-// ---- clock ----
-
-namespace {
-// Days since 1601-01-01 for a proleptic Gregorian date, and back.
-std::int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468; // days since 1970-01-01
-}
-void CivilFromDays(std::int64_t z, int& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<int>(yoe) + static_cast<int>(era) * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp + (mp < 10 ? 3 : -9);
-    y += m <= 2;
-}
-std::int64_t ToMs(const SYSTEMTIME& t) {
-    std::int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay);
-    return ((days * 24 + t.wHour) * 60 + t.wMinute) * 60000 + t.wSecond * 1000 + t.wMilliseconds;
-}
-SYSTEMTIME FromMs(std::int64_t ms) {
-    std::int64_t days = ms / 86400000;
-    std::int64_t rem = ms % 86400000;
-    if (rem < 0) rem += 86400000, --days;
-    int y;
-    unsigned m, d;
-    CivilFromDays(days, y, m, d);
-    SYSTEMTIME t{};
-    t.wYear = static_cast<WORD>(y);
-    t.wMonth = static_cast<WORD>(m);
-    t.wDay = static_cast<WORD>(d);
-    t.wDayOfWeek = static_cast<WORD>(((days % 7) + 7 + 4) % 7); // 1970-01-01 was a Thursday
-    t.wHour = static_cast<WORD>(rem / 3600000);
-    t.wMinute = static_cast<WORD>(rem / 60000 % 60);
-    t.wSecond = static_cast<WORD>(rem / 1000 % 60);
-    t.wMilliseconds = static_cast<WORD>(rem % 1000);
-    return t;
-}
-} // namespace
-
-SYSTEMTIME Clock::LocalTime() const {
-    return FromMs(ToMs(start_) + static_cast<std::int64_t>(now_ms_));
-}
-
-void Clock::SetLocalTime(const SYSTEMTIME& t) {
-    start_ = FromMs(ToMs(t) - static_cast<std::int64_t>(now_ms_));
-}
-
 // ---- fibers ----
 
 struct Thread::Fiber {
@@ -457,7 +355,7 @@ WaitStatus Session::Wait(const std::function<bool()>& ready, DWORD timeout_ms, s
     }
     if (status == WaitStatus::Stalled) {
         std::string report = DescribeBlocked();
-        transcript_.Add("stall", report);
+        transcript_.Add(kind::Stall, report);
         if (on_stall) on_stall(report);
     }
     if (self) self->wait_what_ = std::move(saved_what);

@@ -9,11 +9,40 @@
 
 namespace w95::sim {
 
+// The kinds of transcript entries. A kind with a dot belongs to the family before the dot, which
+// Transcript::Of selects as a whole ("file" selects "file.create", "file.delete" ...). Tests, scenario
+// scripts and bvsim's output rely on these texts.
+namespace kind {
+inline constexpr char File[] = "file";
+inline constexpr char FileCreate[] = "file.create";
+inline constexpr char FileDelete[] = "file.delete";
+inline constexpr char FileMove[] = "file.move";
+inline constexpr char Dir[] = "dir";
+inline constexpr char DirCreate[] = "dir.create";
+inline constexpr char DirMove[] = "dir.move";
+inline constexpr char Device[] = "device";
+inline constexpr char Registry[] = "registry";
+inline constexpr char RegistrySet[] = "registry.set";
+inline constexpr char RegistryDelete[] = "registry.delete";
+inline constexpr char RegistryError[] = "registry.error";
+inline constexpr char Window[] = "window";
+inline constexpr char WindowCreate[] = "window.create";
+inline constexpr char WindowDestroy[] = "window.destroy";
+inline constexpr char WindowRefused[] = "window.refused";
+inline constexpr char WindowActivate[] = "window.activate";
+inline constexpr char Box[] = "box";
+inline constexpr char BoxAnswer[] = "box.answer";
+inline constexpr char Beep[] = "beep";
+inline constexpr char Wallpaper[] = "wallpaper";
+inline constexpr char Hook[] = "hook"; // message tracing (Transcript::trace_messages)
+inline constexpr char Message[] = "msg";
+inline constexpr char Stall[] = "stall";
+} // namespace kind
+
 class Transcript {
 public:
     struct Entry {
-        std::string kind; // "file.create", "file.delete", "registry.set", "device", "window.create", "box",
-                          // "beep", ...
+        std::string kind; // one of sim::kind
         std::string text;
     };
 

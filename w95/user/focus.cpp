@@ -100,7 +100,7 @@ bool ActivateWindow(Window* w, bool mouse, bool make_foreground) {
          reinterpret_cast<LPARAM>(Find(previous) ? previous : nullptr));
     if (!w->alive()) return false;
     if (st.foreground == hwnd) {
-        s.transcript().Add("window.activate", Describe(*w));
+        s.transcript().Add(sim::kind::WindowActivate, Describe(*w));
         if (!w->owner) CallHooks(WH_SHELL, HSHELL_WINDOWACTIVATED, reinterpret_cast<WPARAM>(hwnd), 0);
     }
     return true;

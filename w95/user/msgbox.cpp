@@ -96,7 +96,7 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     std::string caption = lpCaption ? lpCaption : "Error"; // Windows' title for a box without a caption
     char style[16];
     std::snprintf(style, sizeof style, "0x%08X", uType);
-    s.transcript().Add("box", "[" + caption + "] " + text + " (style " + style + ")");
+    s.transcript().Add(sim::kind::Box, "[" + caption + "] " + text + " (style " + style + ")");
 
     // The box is a dialog: its text in a Static, its buttons left to right along the bottom.
     std::vector<int> buttons = user::BoxButtons(uType);
@@ -149,7 +149,7 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
             SendMessageA(button, BM_CLICK, 0, 0);
         } else {
             std::string report = "message box '" + text + "' has no button " + std::to_string(a.value_or(0));
-            s.transcript().Add("stall", report);
+            s.transcript().Add(sim::kind::Stall, report);
             if (s.on_stall) s.on_stall(report);
             bad_answer = true;
             EndDialog(box, 0);
@@ -168,7 +168,7 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         static_cast<LPARAM>(uType), MSGF_MESSAGEBOX, answer, "MessageBox '" + text + "'", &stalled);
     int result = stalled || bad_answer || r < 0 ? 0 : static_cast<int>(r);
     const char* name = AnswerName(result);
-    s.transcript().Add("box.answer", name ? name : std::to_string(result));
+    s.transcript().Add(sim::kind::BoxAnswer, name ? name : std::to_string(result));
     in.RecordBox(
         sim::BoxRecord{caption, text, uType, result, s.current_thread() ? s.current_thread()->id() : 0});
     if (result == 0) SetLastError(ERROR_INVALID_PARAMETER);
@@ -207,7 +207,7 @@ BOOL MessageBeep(UINT uType) {
         sound = buf;
     }
     }
-    s.transcript().Add("beep", sound);
+    s.transcript().Add(sim::kind::Beep, sound);
     return TRUE;
 }
 

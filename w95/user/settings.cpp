@@ -13,7 +13,7 @@ BOOL SystemParametersInfoA(UINT action, UINT, PVOID pv, UINT winini) {
         std::string path = pv ? static_cast<const char*>(pv) : "";
         UserState& st = State();
         st.wallpaper = path;
-        s.transcript().Add("wallpaper", path.empty() ? "(none)" : path);
+        s.transcript().Add(sim::kind::Wallpaper, path.empty() ? "(none)" : path);
         if (winini & SPIF_UPDATEINIFILE) StoreWallpaper(path);
         if (winini & SPIF_SENDWININICHANGE) {
             static constexpr char kSection[] = "Control Panel\\Desktop";

@@ -131,12 +131,12 @@ void Observe(sim::MessageEvent::Kind kind, HWND hwnd, UINT msg, WPARAM wp, LPARA
                           sim::HookKindName(hook_id).c_str(),
                           sim::HookCodeName(hook_id, static_cast<int>(msg)).c_str(),
                           static_cast<unsigned long long>(wp));
-            s.transcript().Add("hook", buf);
+            s.transcript().Add(sim::kind::Hook, buf);
         } else {
             std::snprintf(buf, sizeof buf, "thread %08X %s %08X %s %08llX", e.thread,
                           kind == sim::MessageEvent::Kind::Sent ? "sent" : "posted", HandleToUlong(hwnd),
                           sim::MessageName(msg).c_str(), static_cast<unsigned long long>(wp));
-            s.transcript().Add("msg", buf);
+            s.transcript().Add(sim::kind::Message, buf);
         }
     }
 }

@@ -1,0 +1,1 @@
+#include "w95/sim/host.h"

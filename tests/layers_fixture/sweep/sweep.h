@@ -1,0 +1,3 @@
+#pragma once
+
+#include <w95/sim/session.h>
