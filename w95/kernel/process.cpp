@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "w95/kernel/kernel_state.h"
+#include "w95/kernel/program_state.h"
 #include "w95/text/ansi_case.h"
 
 namespace w95 {
@@ -361,7 +362,7 @@ BOOL FreeLibrary(HMODULE hLibModule) {
 HMODULE GetModuleHandleA(LPCSTR lpModuleName) {
     sim::Session& s = sim::RequireSession();
     sim::Process* p = s.current_process();
-    if (!lpModuleName) return UlongToHandleOf<HMODULE>(kProgramModule);
+    if (!lpModuleName) return UlongToHandleOf<HMODULE>(ProgramModuleOf(p));
     std::string base = ModuleBaseName(lpModuleName);
     if (p) {
         for (auto& m : Of(p).modules)
@@ -370,7 +371,7 @@ HMODULE GetModuleHandleA(LPCSTR lpModuleName) {
         auto slash = program.find_last_of("\\/:");
         if (SameName(slash == std::string::npos ? program : program.substr(slash + 1), base) ||
             SameName(program.substr(slash == std::string::npos ? 0 : slash + 1), lpModuleName))
-            return UlongToHandleOf<HMODULE>(kProgramModule);
+            return UlongToHandleOf<HMODULE>(ProgramModuleOf(p));
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -401,7 +402,8 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     sim::Session& s = sim::RequireSession();
     sim::Process* p = s.current_process();
     const std::string* path = nullptr;
-    if (p && (!hModule || HandleToUlong(hModule) == kProgramModule))
+    // A process's own program module; another process's is not in this one.
+    if (p && (!hModule || HandleToUlong(hModule) == ProgramModuleOf(p)))
         path = &p->module_file_name();
     else if (LoadedModule* m = p ? Of(p).Find(hModule) : nullptr)
         path = &m->path;

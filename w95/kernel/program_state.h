@@ -1,0 +1,38 @@
+// State of started programs: the session's program images and module handles, and what each process
+// knows of its start. Internal to w95/kernel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "w95/kernel/kernel_state.h"
+#include "w95/kernel/programs.h"
+#include "w95/sim/programs.h"
+#include "w95/sim/session.h"
+
+namespace w95::kernel {
+
+// Per process: its program module handle and its start.
+struct ProgramProcess {
+    ULONG module = 0;     // allocated on first use
+    bool started = false; // by CreateProcessA (and friends), not by the host
+    STARTUPINFOA startup{};
+    std::string desktop;
+    std::string title;
+};
+
+// Per session.
+struct ProgramsState {
+    std::vector<sim::ProgramImage> images;
+    ULONG next_module = kProgramModule; // the first process's program module has the usual value
+    std::vector<DWORD> started;         // process ids, in start order
+    bool observing_ends = false;
+};
+
+inline constexpr ULONG kProgramModuleStep = 0x00010000;
+inline constexpr ULONG kProgramModuleLimit = 0x10000000; // library modules start here
+
+// The program module handle of a process (each process has its own).
+ULONG ProgramModuleOf(sim::Process* p);
+
+} // namespace w95::kernel

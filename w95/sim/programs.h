@@ -1,0 +1,56 @@
+// Built-in program images and the program files that name them. Simulation-only.
+//
+// The code of every program that runs on a simulated machine is built into the host (the sample
+// programs of outside/apps, the system's own programs); a session knows each by a short image name
+// ("editor", "rundll32", "brim32"). A program file on a simulated drive says which image it runs:
+//
+//   W95PROGRAM 1
+//   image=editor
+//
+// The first line is exactly "W95PROGRAM 1"; the other lines are key=value pairs (keys in lower case,
+// unknown keys ignored, blank lines allowed); `image` is required and names a registered image (1 to 32
+// letters, digits, '-' or '_', compared ignoring case). Lines end in CR LF or LF. A file of more than 4,096
+// bytes, with a NUL byte, another first line or no image is malformed: starting it fails with
+// ERROR_BAD_FORMAT, as does a file naming an image that the session does not know. Any extension Windows
+// runs may hold a program file (.EXE, .COM, .BAT, .PIF).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "w95/sim/session.h"
+#include "w95/types.h"
+
+namespace w95::sim {
+
+using WinMainEntry =
+    std::function<int(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow)>;
+
+struct ProgramImage {
+    std::string name;   // "editor"
+    WinMainEntry entry; // runs on the process's first thread; its result is the exit code
+};
+
+inline constexpr std::size_t kProgramFileMaxBytes = 4096;
+
+// The bytes of a program file running `image`.
+std::string ProgramFileText(std::string_view image);
+// The image a program file names, or nullopt when the bytes are not a well-formed program file.
+std::optional<std::string> ParseProgramFile(std::string_view bytes);
+
+// Registers an image with the session (a second image of the same name replaces the first).
+void RegisterProgram(Session& session, ProgramImage image);
+const ProgramImage* FindProgram(Session& session, std::string_view name);
+std::vector<std::string> ProgramNames(Session& session);
+
+// Writes a program file through the running process (folders must exist). False with the Windows error
+// in *error when it cannot be written.
+bool WriteProgramFile(const std::string& path, std::string_view image, DWORD* error = nullptr);
+
+// Processes started from program files, in start order (the shell's view of the task list).
+std::vector<Process*> StartedProcesses(Session& session);
+
+} // namespace w95::sim
