@@ -114,8 +114,9 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     if (DWORD e = OpenVolume(path, vol, false)) return Fail(e, INVALID_HANDLE_VALUE);
     std::string pattern = path.parts.back();
     path.parts.pop_back();
-    Found dir;
-    if (Lookup(vol, path, dir)) return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+    auto dir_found = Lookup(vol, path);
+    if (!dir_found) return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+    const Found& dir = dir_found.value;
     if (!S_ISDIR(dir.st.st_mode)) return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
     auto find = std::make_shared<FindObject>();
     bool wild = pattern.find_first_of("*?") != std::string::npos;
@@ -123,8 +124,8 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
         // One name: found by its long or its short name, without listing the folder.
         WinPath full = path;
         full.parts.push_back(pattern);
-        Found f;
-        if (Lookup(vol, full, f) == 0) {
+        if (auto found = Lookup(vol, full)) {
+            const Found& f = found.value;
             WIN32_FIND_DATAA d;
             Fill(d, NameRel(f.rel), AliasOf(vol, dir.rel, NameRel(f.rel)), ReadAttributes(vol, f.rel, f.st),
                  f.st);

@@ -78,19 +78,24 @@ DWORD ParsePath(LPCSTR path, WinPath& out, ParseMode mode = ParseMode::Name);
 DWORD OpenVolume(const WinPath& path, Volume& out, bool for_write);
 
 // ---- host look-up ----
+// The result of an internal call: a value, or the Win32 error that prevented it.
+template <class T> struct [[nodiscard]] Result {
+    DWORD error = 0;
+    T value{};
+    explicit operator bool() const { return error == 0; }
+};
+
 struct Found {
     std::string rel;          // host path below the volume root ("" for the root), real names
     std::size_t resolved = 0; // how many parts were found
     struct stat st {};        // of the deepest part found
 };
-// Finds the parts on disk. Returns 0 when all are found; else ERROR_FILE_NOT_FOUND when only the last is
-// missing, ERROR_PATH_NOT_FOUND when a folder on the way is missing or is a file (`found` tells how far it
-// got).
-DWORD Lookup(const Volume& vol, const WinPath& path, Found& found);
-// As Lookup, for a path whose last part may not exist yet: finds the parent (which must be a folder); `name`
-// is the host name to use: the existing entry's name or the name as given. `exists` tells which.
-DWORD LookupForCreate(const Volume& vol, const WinPath& path, Found& parent, std::string& name, bool& exists,
-                      struct stat& st);
+// Finds the parts on disk. The error is ERROR_FILE_NOT_FOUND when only the last is missing,
+// ERROR_PATH_NOT_FOUND when a folder on the way is missing or is a file; the value tells how far it got
+// either way.
+Result<Found> Lookup(const Volume& vol, const WinPath& path);
+// A host name a Windows program can see and use (not "." or "..", no characters Windows refuses).
+bool IsVisibleName(const char* name);
 // A path resolved for a call: parsed, its volume opened and looked up on disk.
 struct Target {
     WinPath path;
@@ -115,8 +120,6 @@ std::string NameRel(const std::string& rel);   // "a/b/c" -> "c"
 // Removes a host file or (empty) folder below the volume root. 0 or errno.
 int RemoveEntry(const Volume& vol, const std::string& rel, bool directory);
 FILETIME ToFileTime(const struct timespec& t);
-// Drops cached look-ups (after a delete, move or rename).
-void ForgetLookups();
 
 // ---- metadata ----
 // The Windows attributes of a host entry (FILE_ATTRIBUTE_DIRECTORY for folders, FILE_ATTRIBUTE_NORMAL when
@@ -134,6 +137,8 @@ struct DirEntry {
 bool ListFolder(const Volume& vol, const std::string& rel, std::vector<DirEntry>& out);
 // The 8.3 alias of one entry, made and kept when missing.
 std::string AliasOf(const Volume& vol, const std::string& dir_rel, const std::string& name);
+// The alias kept for a host entry, or "" when it has none.
+std::string ReadAlias(const std::string& host);
 // Gives a new entry its alias (call after creating or moving it into dir_rel).
 void AssignAlias(const Volume& vol, const std::string& dir_rel, const std::string& name);
 void DropAlias(const Volume& vol, const std::string& rel);
