@@ -5,6 +5,7 @@
 #include "w95/device/device.h"
 #include "w95/errors.h"
 #include "w95/fs/fs.h"
+#include "w95/gdi/gdi.h"
 #include "w95/kernel/critical_section.h"
 #include "w95/kernel/exceptions.h"
 #include "w95/kernel/kernel.h"

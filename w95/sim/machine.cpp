@@ -106,6 +106,7 @@ bool Machine::Save(std::string* error) const {
     j["version_minor"] = config_.version_minor;
     j["build"] = config_.build;
     j["processor_type"] = config_.processor_type;
+    j["color_bits"] = config_.color_bits;
     j["windows_dir"] = config_.windows_dir;
     j["system_dir"] = config_.system_dir;
     j["drives"] = nlohmann::json::array();
@@ -261,6 +262,10 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
     number(j, "processor_type", c.processor_type, "");
     text(j, "windows_dir", c.windows_dir, "");
     text(j, "system_dir", c.system_dir, "");
+    number(j, "color_bits", c.color_bits, "");
+    if (problem.empty() && c.color_bits != 4 && c.color_bits != 8 && c.color_bits != 16 &&
+        c.color_bits != 24 && c.color_bits != 32)
+        problem = "'color_bits' must be 4, 8, 16, 24 or 32";
     if (!problem.empty()) return fail(where + problem);
     if (!j.contains("drives") || !j["drives"].is_array())
         return fail(where + "'drives' is missing or not a list");

@@ -36,6 +36,7 @@ struct MachineConfig {
     DWORD version_minor = 0;
     DWORD build = 950;
     DWORD processor_type = 586; // PROCESSOR_INTEL_PENTIUM
+    DWORD color_bits = 8;       // the display's colour depth (bits per pixel): 4, 8, 16, 24 or 32
     std::string windows_dir = "C:\\WINDOWS";
     std::string system_dir = "C:\\WINDOWS\\SYSTEM";
     std::vector<DriveConfig> drives;
