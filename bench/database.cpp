@@ -69,7 +69,10 @@ void BM_RawRead40(benchmark::State& state) {
     BenchMachine m;
     bv::SecurityDatabase db;
     MakeForty(db);
-    bv::WriteDatabase(db);
+    if (bv::WriteDatabase(db) != bv::DbOk) {
+        state.SkipWithError("the database could not be written");
+        return;
+    }
     std::vector<std::uint8_t> buffer(8 + 760 + 40 * 470);
     for (auto _ : state) {
         w95::HANDLE h = w95::CreateFileA(db.path, w95::GENERIC_READ, w95::FILE_SHARE_READ, nullptr,

@@ -56,15 +56,16 @@ private:
 // "C:\BV95\".
 std::string GetInstallDirectory();
 // Sets every header field to its new-database value, stores `kind`, empties the user table and builds the
-// path. 1 when a path was built, 0 for an unknown kind. `a` and `b` name an administrator copy (kind 2).
-int InitDatabase(SecurityDatabase& db, int kind, const char* a = nullptr, const char* b = nullptr);
+// path. True when a path was built, false for an unknown kind. `a` and `b` name an administrator copy (kind
+// 2).
+bool InitDatabase(SecurityDatabase& db, int kind, const char* a = nullptr, const char* b = nullptr);
 // The header of a new database bound to `kind`.
 void InitDatabaseHeader(DatabaseHeader& header, int kind);
-// path = install directory + the relative path of the header's kind. 1 when built, 0 for an unknown kind
-// (the path is then empty).
-int BuildDatabasePath(SecurityDatabase& db, const char* a = nullptr, const char* b = nullptr);
-// 1 when `path` begins with "\\" and the server name that follows is this computer's name (any case).
-int IsPathOnThisComputer(std::string_view path);
+// path = install directory + the relative path of the header's kind. True when built, false for an unknown
+// kind (the path is then empty).
+bool BuildDatabasePath(SecurityDatabase& db, const char* a = nullptr, const char* b = nullptr);
+// True when `path` begins with "\\" and the server name that follows is this computer's name (any case).
+bool IsPathOnThisComputer(std::string_view path);
 
 // ---- reading and writing ----
 
@@ -124,7 +125,8 @@ DbError RebuildCurrentDatabase(SecurityDatabase& db, bool keep_stamp, const char
 // Every field of `user` to its new-group value; `name` (null: empty) and `user_class`.
 void InitUserRecord(UserRecord& user, const char* name, int user_class);
 // Gives `user` its own list file "NNNNNNNN.LFL" in the database's directory: the first number whose file
-// does not exist and whose name no other group of `db` uses. 1 when a name was stored, 0 when none is free.
-int AssignListFileName(SecurityDatabase& db, UserRecord& user);
+// does not exist and whose name no other group of `db` uses. True when a name was stored, false when none is
+// free.
+bool AssignListFileName(SecurityDatabase& db, UserRecord& user);
 
 } // namespace bv

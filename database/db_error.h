@@ -3,7 +3,8 @@
 
 namespace bv {
 
-enum DbError : int {
+// A result that must be looked at: ignoring one is a compile-time warning.
+enum [[nodiscard]] DbError : int{
     DbOk = 0,
     DbBadSignature = 1,
     DbBadMajorVersion = 2,

@@ -112,7 +112,7 @@ std::string GetInstallDirectory() {
     return result;
 }
 
-int BuildDatabasePath(SecurityDatabase& db, const char* a, const char* b) {
+bool BuildDatabasePath(SecurityDatabase& db, const char* a, const char* b) {
     std::string path = GetInstallDirectory();
     switch (db.header.kind()) {
     case DatabaseCurrent:
@@ -129,29 +129,29 @@ int BuildDatabasePath(SecurityDatabase& db, const char* a, const char* b) {
         break;
     default:
         CopyPath(db, std::string());
-        return 0;
+        return false;
     }
     CopyPath(db, path);
-    return 1;
+    return true;
 }
 
-int InitDatabase(SecurityDatabase& db, int kind, const char* a, const char* b) {
+bool InitDatabase(SecurityDatabase& db, int kind, const char* a, const char* b) {
     FreeUsers(db);
     InitDatabaseHeader(db.header, kind);
     std::memset(db.path, 0, sizeof db.path);
     return BuildDatabasePath(db, a, b);
 }
 
-int IsPathOnThisComputer(std::string_view path) {
+bool IsPathOnThisComputer(std::string_view path) {
     path = path.substr(0, 259);
-    if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return 0;
+    if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return false;
     std::string_view server = path.substr(2);
     server = server.substr(0, server.find('\\'));
     char name[w95::MAX_PATH] = {};
     w95::DWORD size = sizeof name;
-    if (!w95::GetComputerNameA(name, &size)) return 0;
+    if (!w95::GetComputerNameA(name, &size)) return false;
     std::string_view mine(name, strnlen(name, sizeof name));
-    return AnsiEqualNoCase(server, mine) ? 1 : 0;
+    return AnsiEqualNoCase(server, mine);
 }
 
 // ---- reading and writing ----
@@ -298,7 +298,7 @@ DbError RebuildCurrentDatabase(SecurityDatabase& db, bool keep_stamp, const char
 
 // ---- the group record ----
 
-int AssignListFileName(SecurityDatabase& db, UserRecord& user) {
+bool AssignListFileName(SecurityDatabase& db, UserRecord& user) {
     const std::string folder = DirectoryOf(std::string_view(db.path, strnlen(db.path, sizeof db.path)));
     for (unsigned long number = 0; number <= 99999999ul; ++number) {
         char name[16];
@@ -314,9 +314,9 @@ int AssignListFileName(SecurityDatabase& db, UserRecord& user) {
         }
         if (used || FileExists(folder + name)) continue;
         user.set_list_file(name);
-        return 1;
+        return true;
     }
-    return 0;
+    return false;
 }
 
 } // namespace bv

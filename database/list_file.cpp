@@ -37,59 +37,59 @@ bool IsMissing(w95::DWORD read_error) {
 }
 
 // Replaces the list file's contents (ReplaceFileContents): never torn, half-written or missing.
-int ReplaceListFile(const char* path, const std::string& text) {
-    return ReplaceFileContents(path, text) == w95::ERROR_SUCCESS ? 1 : 0;
+bool ReplaceListFile(const char* path, const std::string& text) {
+    return ReplaceFileContents(path, text) == w95::ERROR_SUCCESS;
 }
 
 } // namespace
 
-int ReadListSection(Pool& pool, StringList& list, const char* path, std::string_view section) {
+bool ReadListSection(Pool& pool, StringList& list, const char* path, std::string_view section) {
     StringListClear(pool, list);
-    if (!path) return 0;
+    if (!path) return false;
     ScopedFile file(w95::CreateFileA(path, w95::GENERIC_READ, w95::FILE_SHARE_READ, nullptr,
                                      w95::OPEN_EXISTING, w95::FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return 0;
+    if (!file.valid()) return false;
     FileByteSource source(file.get());
     return ReadListSection(pool, list, source, section);
 }
 
-int RemoveListSection(const char* path, std::string_view section) {
-    if (!path || !IsWritableSectionName(section)) return 0;
+bool RemoveListSection(const char* path, std::string_view section) {
+    if (!path || !IsWritableSectionName(section)) return false;
     std::string bytes;
     const w95::DWORD read = ReadWholeFile(path, bytes);
-    if (IsMissing(read)) return 1; // nothing to remove
-    if (read != w95::ERROR_SUCCESS) return 0;
+    if (IsMissing(read)) return true; // nothing to remove
+    if (read != w95::ERROR_SUCCESS) return false;
     return ReplaceListFile(path, RemoveSectionText(bytes, section));
 }
 
-int WriteListSection(const Pool& pool, const StringList& list, const char* path, std::string_view section) {
-    if (!path || !IsWritableSectionName(section)) return 0;
+bool WriteListSection(const Pool& pool, const StringList& list, const char* path, std::string_view section) {
+    if (!path || !IsWritableSectionName(section)) return false;
     std::string bytes;
     const w95::DWORD read = ReadWholeFile(path, bytes);
-    if (read != w95::ERROR_SUCCESS && !IsMissing(read)) return 0;
+    if (read != w95::ERROR_SUCCESS && !IsMissing(read)) return false;
     std::string text = RemoveSectionText(bytes, section);
-    if (!ReadsToTheEnd(text)) return 0;
+    if (!ReadsToTheEnd(text)) return false;
     text.append("[").append(section).append("]\r\n");
     PoolOffset cursor = StringListFirst(list);
     while (cursor != 0) {
         std::string_view entry = StringListNodeView(pool, cursor);
-        if (!IsWritableEntry(entry)) return 0;
+        if (!IsWritableEntry(entry)) return false;
         text.append(entry).append("\r\n");
         StringListNext(pool, cursor);
     }
     return ReplaceListFile(path, text);
 }
 
-int LoadListBesideDatabase(const char* database_path, const char* list_file_name, Pool& pool,
-                           StringList& list, std::string_view section) {
-    if (!database_path || IsListFileName(list_file_name, 13) == 0) return 0;
+bool LoadListBesideDatabase(const char* database_path, const char* list_file_name, Pool& pool,
+                            StringList& list, std::string_view section) {
+    if (!database_path || IsListFileName(list_file_name, 13) == 0) return false;
     std::string path = PathBeside(database_path, list_file_name);
-    if (path.empty()) return 0;
+    if (path.empty()) return false;
     return ReadListSection(pool, list, path.c_str(), section);
 }
 
-int LoadUserList(const SecurityDatabase& db, const UserRecord* group, Pool& pool, StringList& list,
-                 std::string_view section) {
+bool LoadUserList(const SecurityDatabase& db, const UserRecord* group, Pool& pool, StringList& list,
+                  std::string_view section) {
     char name[14] = {};
     if (group)
         std::memcpy(name, group->list_file_field(), UserRecord::list_file_size);
@@ -99,18 +99,18 @@ int LoadUserList(const SecurityDatabase& db, const UserRecord* group, Pool& pool
     return LoadListBesideDatabase(path.c_str(), name, pool, list, section);
 }
 
-int LoadResourceList(const SecurityDatabase& db, Pool& pool, StringList& list, std::string_view section) {
+bool LoadResourceList(const SecurityDatabase& db, Pool& pool, StringList& list, std::string_view section) {
     std::string path(db.path, strnlen(db.path, sizeof db.path));
     return LoadResourceListFromDatabasePath(path.c_str(), pool, list, section);
 }
 
-int LoadResourceListFromDatabasePath(const char* database_path, Pool& pool, StringList& list,
-                                     std::string_view section) {
-    if (!database_path) return 0;
+bool LoadResourceListFromDatabasePath(const char* database_path, Pool& pool, StringList& list,
+                                      std::string_view section) {
+    if (!database_path) return false;
     std::string path = InstallDirectoryOfDatabasePath(database_path);
-    if (path.empty()) return 0;
+    if (path.empty()) return false;
     path += kResourceListFile;
-    if (path.size() >= w95::MAX_PATH) return 0;
+    if (path.size() >= w95::MAX_PATH) return false;
     return ReadListSection(pool, list, path.c_str(), section);
 }
 

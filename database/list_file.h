@@ -35,20 +35,20 @@ std::size_t IsListFileName(const char* name, std::size_t size = 13);
 bool IsSectionHeader(std::string_view line, std::string_view section);
 
 // Clears `list`, then appends the entries of the first section named `section` that `source` holds
-// (none when there is no such section). An entry that cannot be allocated is dropped. Returns 1.
-int ReadListSection(Pool& pool, StringList& list, ListByteSource& source, std::string_view section);
-// The same for the list file at `path`: 0 (and an empty list) when the file cannot be opened, else 1.
-int ReadListSection(Pool& pool, StringList& list, const char* path, std::string_view section);
+// (none when there is no such section). An entry that cannot be allocated is dropped. Returns true.
+bool ReadListSection(Pool& pool, StringList& list, ListByteSource& source, std::string_view section);
+// The same for the list file at `path`: false (and an empty list) when the file cannot be opened.
+bool ReadListSection(Pool& pool, StringList& list, const char* path, std::string_view section);
 
 // Removes every section named `section` from the list file at `path`, keeping the other lines in their
-// order. 1 when done or when there is no such file; 0 when the section name is empty or not printable, or
-// anything fails, in which case the list file is exactly as before and no temporary file is left.
-int RemoveListSection(const char* path, std::string_view section);
+// order. True when done or when there is no such file; false when the section name is empty or not printable,
+// or anything fails, in which case the list file is exactly as before and no temporary file is left.
+bool RemoveListSection(const char* path, std::string_view section);
 // Replaces the section by the list's entries, written at the end of the file (created when missing).
-// 1 when done. 0, with the list file exactly as before, when anything fails, when an entry could not be
-// read back as written (longer than 253 characters, holding CR, LF or NUL, or beginning with "["), or when
+// True when done. False, with the list file exactly as before, when anything fails, when an entry could not
+// be read back as written (longer than 253 characters, holding CR, LF or NUL, or beginning with "["), or when
 // a line of the file that stays is so long that the reader would stop before the new section.
-int WriteListSection(const Pool& pool, const StringList& list, const char* path, std::string_view section);
+bool WriteListSection(const Pool& pool, const StringList& list, const char* path, std::string_view section);
 
 // The text a list file holds after RemoveListSection: every line that is not part of the section, as it
 // stands, each ending with CR LF. Lines are cut and headers recognised exactly as the reader does (at CR or
@@ -65,20 +65,20 @@ bool IsWritableEntry(std::string_view entry);
 bool IsWritableSectionName(std::string_view section);
 
 // A group's list (or, without a group, a list of BASIC.LFL) from the directory of the database: the group's
-// list file name is checked with IsListFileName (an invalid one gives 0 and leaves the list untouched).
-int LoadUserList(const SecurityDatabase& db, const UserRecord* group, Pool& pool, StringList& list,
-                 std::string_view section);
+// list file name is checked with IsListFileName (an invalid one gives false and leaves the list untouched).
+bool LoadUserList(const SecurityDatabase& db, const UserRecord* group, Pool& pool, StringList& list,
+                  std::string_view section);
 // A list of DEFS\RESOURCE.LFL below the install directory of the database.
-int LoadResourceList(const SecurityDatabase& db, Pool& pool, StringList& list, std::string_view section);
+bool LoadResourceList(const SecurityDatabase& db, Pool& pool, StringList& list, std::string_view section);
 
 // A group's list: `list_file_name` (checked with IsListFileName; an invalid name loads nothing and gives
-// 0) in the directory of `database_path` (up to and including its last backslash; none gives 0).
-int LoadListBesideDatabase(const char* database_path, const char* list_file_name, Pool& pool,
-                           StringList& list, std::string_view section);
+// false) in the directory of `database_path` (up to and including its last backslash; none gives false).
+bool LoadListBesideDatabase(const char* database_path, const char* list_file_name, Pool& pool,
+                            StringList& list, std::string_view section);
 // A list of DEFS\RESOURCE.LFL below the install directory: `database_path` with its last two components
 // dropped (LOCAL\BVCURR.DB leads to the install directory) + DEFS\RESOURCE.LFL.
-int LoadResourceListFromDatabasePath(const char* database_path, Pool& pool, StringList& list,
-                                     std::string_view section);
+bool LoadResourceListFromDatabasePath(const char* database_path, Pool& pool, StringList& list,
+                                      std::string_view section);
 
 // The path of `file_name` in the directory of `path` (up to and including its last backslash); empty when
 // `path` has no backslash or the result would not fit in MAX_PATH.
@@ -87,10 +87,10 @@ std::string PathBeside(std::string_view path, std::string_view file_name);
 // there are not two components to drop.
 std::string InstallDirectoryOfDatabasePath(std::string_view database_path);
 
-inline int ReadListSection(OwnedStringList& l, const char* path, std::string_view section) {
+inline bool ReadListSection(OwnedStringList& l, const char* path, std::string_view section) {
     return ReadListSection(l.pool(), l.list(), path, section);
 }
-inline int WriteListSection(const OwnedStringList& l, const char* path, std::string_view section) {
+inline bool WriteListSection(const OwnedStringList& l, const char* path, std::string_view section) {
     return WriteListSection(l.pool(), l.list(), path, section);
 }
 

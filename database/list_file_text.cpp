@@ -42,7 +42,7 @@ bool IsSectionHeader(std::string_view line, std::string_view section) {
            AnsiStartsWithNoCase(line.substr(1), section);
 }
 
-int ReadListSection(Pool& pool, StringList& list, ListByteSource& source, std::string_view section) {
+bool ReadListSection(Pool& pool, StringList& list, ListByteSource& source, std::string_view section) {
     StringListClear(pool, list);
     // One reader per read: reads never share a half-read buffer, whoever else reads a list meanwhile.
     ListFileReader reader;
@@ -55,13 +55,13 @@ int ReadListSection(Pool& pool, StringList& list, ListByteSource& source, std::s
         if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
         if (text.empty()) continue;
         if (inside) {
-            if (text.front() == '[') return 1;
+            if (text.front() == '[') return true;
             StringListAppend(pool, list, text); // an entry that cannot be allocated is dropped
         } else if (IsSectionHeader(text, section)) {
             inside = true;
         }
     }
-    return 1;
+    return true;
 }
 
 std::string ReaderViewOfLine(std::string_view raw) {

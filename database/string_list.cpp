@@ -31,11 +31,11 @@ void StringListClear(Pool& pool, StringList& list) {
     list = StringList{};
 }
 
-int StringListAppend(Pool& pool, StringList& list, std::string_view text) {
-    if (text.size() > kStringListMaxTextLength) return 0;
+bool StringListAppend(Pool& pool, StringList& list, std::string_view text) {
+    if (text.size() > kStringListMaxTextLength) return false;
     auto length = static_cast<std::uint32_t>(text.size());
     PoolOffset node = pool.Allocate(length + kStringListNodeTextOffset + 1);
-    if (node == 0) return 0;
+    if (node == 0) return false;
     auto* n = NodeAt(pool, node);
     n->next = 0;
     n->previous = list.last;
@@ -49,15 +49,15 @@ int StringListAppend(Pool& pool, StringList& list, std::string_view text) {
         list.first = node;
     list.last = node;
     ++list.count;
-    return 1;
+    return true;
 }
 
-int StringListUnlink(Pool& pool, StringList& list, PoolOffset node) {
-    if (node == 0) return 0;
+bool StringListUnlink(Pool& pool, StringList& list, PoolOffset node) {
+    if (node == 0) return false;
     PoolOffset at = list.first;
     while (at != 0 && at != node)
         at = NodeAt(pool, at)->next;
-    if (at == 0) return 0;
+    if (at == 0) return false;
     auto* n = NodeAt(pool, node);
     if (n->previous != 0)
         NodeAt(pool, n->previous)->next = n->next;
@@ -69,7 +69,7 @@ int StringListUnlink(Pool& pool, StringList& list, PoolOffset node) {
         list.last = n->previous;
     n->next = n->previous = 0;
     --list.count;
-    return 1;
+    return true;
 }
 
 void StringListFreeNode(Pool& pool, PoolOffset node) {

@@ -37,11 +37,11 @@ struct StringList {
 
 // Unlinks and frees every node from the first on.
 void StringListClear(Pool& pool, StringList& list);
-// Links a new node holding `text` after the last node. 0 when the node cannot be allocated or the text is
-// longer than 65,535 bytes (the list is then unchanged), else 1.
-int StringListAppend(Pool& pool, StringList& list, std::string_view text);
-// Removes `node` from the list when it is one of its nodes (1), else 0. The node is not freed.
-int StringListUnlink(Pool& pool, StringList& list, PoolOffset node);
+// Links a new node holding `text` after the last node. False when the node cannot be allocated or the text
+// is longer than 65,535 bytes (the list is then unchanged).
+bool StringListAppend(Pool& pool, StringList& list, std::string_view text);
+// Removes `node` from the list when it is one of its nodes (true), else false. The node is not freed.
+bool StringListUnlink(Pool& pool, StringList& list, PoolOffset node);
 // Frees a node that is in no list (after StringListUnlink).
 void StringListFreeNode(Pool& pool, PoolOffset node);
 // The first node whose text has the length of `text` and equals it: byte for byte when `match_case`,
@@ -95,7 +95,7 @@ private:
 inline void StringListClear(OwnedStringList& l) {
     StringListClear(l.pool(), l.list());
 }
-inline int StringListAppend(OwnedStringList& l, std::string_view text) {
+inline bool StringListAppend(OwnedStringList& l, std::string_view text) {
     return StringListAppend(l.pool(), l.list(), text);
 }
 inline PoolOffset StringListFind(const OwnedStringList& l, std::string_view text, bool match_case) {

@@ -502,7 +502,9 @@ LONG WriteRemoteUpdateDataToRegistry(InstallerCallBlock* block) {
         HeaderExtension& ext = db.header.extension;
         std::memset(ext.remote_path_field(), 0, HeaderExtension::remote_path_size);
         std::memset(ext.remote_password_field(), 0, HeaderExtension::remote_password_size);
-        WriteDatabase(db);
+        // The registry holds the values now; a database that keeps its copy (the write failed) loses nothing
+        // and is cleared the next time this runs.
+        (void)WriteDatabase(db);
         return 1;
     });
 }

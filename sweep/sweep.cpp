@@ -191,7 +191,7 @@ SweepReport RunSweep(SweepObserver& observer) {
     observer.ShowText(kSweepInitializing);
     observer.SetRange(0);
     SweepSettings settings;
-    const int error = LoadSweepSettings(&settings);
+    const DbError error = LoadSweepSettings(&settings);
     if (error != 0) {
         report.outcome = SweepOutcome::DatabaseUnreadable;
         report.database_error = error;

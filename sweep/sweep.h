@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/db_error.h"
 #include "sweep/sweep_rules.h"
 #include "w95/windows.h"
 
@@ -77,7 +78,7 @@ enum class SweepOutcome {
 
 struct SweepReport {
     SweepOutcome outcome = SweepOutcome::Completed;
-    int database_error = 0;         // the ReadDatabase result when the database was unreadable
+    DbError database_error = DbOk;  // the ReadDatabase result when the database was unreadable
     std::size_t candidates = 0;     // distinct entries that exist
     std::size_t skipped_lines = 0;  // lines that named nothing the sweep may look at
     std::size_t vanished_lines = 0; // lines whose entry no longer exists
@@ -93,7 +94,7 @@ struct SweepSettings {
     std::string new_files_path; // the database directory + NFILES.NFL
 };
 // Reads the working database (LOCAL\BV.DB) and the lists; returns the ReadDatabase result (0: read).
-int LoadSweepSettings(SweepSettings* settings);
+DbError LoadSweepSettings(SweepSettings* settings);
 
 // The distinct candidates of the new-files list at `path`, in the list's order (each resolved to its long
 // form; a line whose entry no longer exists is no candidate). A list that cannot be opened gives none.

@@ -24,7 +24,7 @@ void ForEachListEntry(const SecurityDatabase& db, const UserRecord* group, const
 
 } // namespace
 
-int LoadSweepSettings(SweepSettings* settings) {
+DbError LoadSweepSettings(SweepSettings* settings) {
     SecurityDatabase db;
     InitDatabase(db, DatabaseLocal);
     const DbError error = ReadDatabase(db);

@@ -101,7 +101,7 @@ TEST(Fixtures, EncipheredFileWithoutUsersIsNoProfiles) {
     MakeLab(db);
     db.header.set_user_count(0);
     Bytes image;
-    EncodeDatabase(db, kSeeds, image);
+    ASSERT_EQ(EncodeDatabase(db, kSeeds, image), DbOk);
     db.header.set_user_count(3);
     Check("no_users_enciphered.db", image);
     SecurityDatabase back;

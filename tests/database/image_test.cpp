@@ -133,7 +133,7 @@ TEST(DatabaseImage, HeaderChecksInOrder) {
         SecurityDatabase back, back2;
         EXPECT_EQ(ReadDatabaseImage(back, PlainImage(db)), c.plain);
         Bytes enciphered;
-        EncodeDatabase(db, kSeeds, enciphered);
+        (void)EncodeDatabase(db, kSeeds, enciphered); // the image of a spoilt header, refused or not
         EXPECT_EQ(ReadDatabaseImage(back2, enciphered), c.enciphered);
         db.header.set_user_count(count);
         if (c.enciphered != DbOk) {

@@ -122,10 +122,10 @@ TEST_F(DriverTest, PasswordRecordIsKeptAndWrittenBack) {
 
 TEST_F(DriverTest, LogBlockHoldsOneLinePerRequest) {
     Start();
-    bv::RaiseDriverAdminAccess();
-    bv::SetDriverDriveMask(0x3FFFFFF);
+    ASSERT_EQ(bv::RaiseDriverAdminAccess(), bv::DbOk);
+    ASSERT_EQ(bv::SetDriverDriveMask(0x3FFFFFF), bv::DbOk);
     w95::WORD a = 0, f = 0;
-    bv::GetDriverState(&a, &f);
+    ASSERT_EQ(bv::GetDriverState(&a, &f), bv::DbOk);
     bv::SendDriverRequest(42, nullptr, 0, nullptr, 0, nullptr);
     const std::string expected = "Request 9 (administrator access): 1\r\n"
                                  "Request 11 (drive mask): 0x03FFFFFF\r\n"
@@ -146,7 +146,7 @@ TEST_F(DriverTest, LogBlockHoldsOneLinePerRequest) {
 TEST_F(DriverTest, FullLogDropsItsOldestLines) {
     Start();
     for (int i = 0; i < 3000; ++i)
-        bv::SetDriverDriveMask(static_cast<w95::DWORD>(i));
+        ASSERT_EQ(bv::SetDriverDriveMask(static_cast<w95::DWORD>(i)), bv::DbOk);
     const std::string text = outside::DriverLogText(m_.session());
     EXPECT_LT(text.size(), outside::kDriverLogSize);
     EXPECT_GT(text.size(), outside::kDriverLogSize - 100);
@@ -162,9 +162,9 @@ TEST_F(DriverTest, RecordsCreationsOnFixedDisksWhileActiveAndNotRaised) {
     ASSERT_TRUE(CreateFile("A:\\FLOPPY.TXT")); // not a fixed disk
     ASSERT_TRUE(CreateFile("C:\\NEW.TXT"));    // exists already: no creation
 
-    bv::RaiseDriverAdminAccess();
+    ASSERT_EQ(bv::RaiseDriverAdminAccess(), bv::DbOk);
     ASSERT_TRUE(CreateFile("C:\\ADMIN.TXT"));
-    bv::LowerDriverAdminAccess();
+    ASSERT_EQ(bv::LowerDriverAdminAccess(), bv::DbOk);
 
     outside::SetProtectionActive(m_.session(), false);
     ASSERT_TRUE(CreateFile("C:\\OFF.TXT"));

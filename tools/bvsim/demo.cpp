@@ -87,9 +87,10 @@ bool SwitchSweepOn() {
     bv::InitDatabase(db, bv::DatabaseLocal);
     if (bv::ReadDatabase(db) != bv::DbOk) return false;
     db.header.set_sweep_at_startup(1);
-    bv::RaiseDriverAdminAccess();
+    // Without the driver nothing is recorded and there is nothing to raise: the write goes ahead either way.
+    (void)bv::RaiseDriverAdminAccess();
     bv::DbError err = bv::WriteDatabase(db);
-    bv::LowerDriverAdminAccess();
+    (void)bv::LowerDriverAdminAccess();
     if (err != bv::DbOk) {
         std::printf("  writing %s: error %d: %s\n", db.path, static_cast<int>(err), bv::DbErrorMessage(err));
         return false;
