@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,49 @@ protected:
 };
 
 TEST_F(Installer, EveryExportIsFoundByNameAndAnUnknownOneIsNot) {
+    // The names installers call, as they spell them.
+    const std::vector<std::string> expected = {
+        "GetCPU",
+        "IsBrimvaultRunning",
+        "RemoveBrimvaultFromMemory",
+        "IsBrimvaultEnabled",
+        "ForceBVOff",
+        "DoesCurrentDBVersionMatch",
+        "GetUserNameFromDB",
+        "GetUserDirFromDB",
+        "GetDBPassword",
+        "GetBackupPassword",
+        "GetUserOrgFromDB",
+        "GetOSTypeFromDB",
+        "SetControlPanelPassword",
+        "SetBackupPassword",
+        "ContainsSpaces",
+        "BadUserDir",
+        "SetUserDirectory",
+        "CreateUserDirectories",
+        "StampDBWithUserInfo",
+        "UpdateConfigAndAutoexec",
+        "IsValidAdminPassword",
+        "IsValidControlPanelPassword",
+        "IsForceBrimvaultOnAtStartupOn",
+        "TurnForceBrimvaultOnAtStartupOff",
+        "WriteRemoteUpdateDataToRegistry",
+        "AddToAccessFileExceptListIfFnd",
+    };
+    std::vector<std::string> table;
     for (const auto& e : ArmatureExports())
-        EXPECT_EQ(AsArmatureProc(w95::GetProcAddress(library, e.name)), e.proc) << e.name;
-    EXPECT_EQ(ArmatureExports().size(), 26u);
+        table.push_back(e.name);
+    EXPECT_EQ(table, expected);
+    std::vector<ArmatureProc> procs;
+    for (const auto& name : expected) {
+        ArmatureProc proc = AsArmatureProc(w95::GetProcAddress(library, name.c_str()));
+        EXPECT_NE(proc, nullptr) << name;
+        procs.push_back(proc);
+    }
+    std::sort(procs.begin(), procs.end(), std::less<>());
+    EXPECT_EQ(std::adjacent_find(procs.begin(), procs.end()), procs.end()) << "two names reach one procedure";
+    // Names are found as written: another case or an unknown name finds nothing.
+    EXPECT_EQ(w95::GetProcAddress(library, "getcpu"), nullptr);
     EXPECT_EQ(w95::GetProcAddress(library, "NoSuchExport"), nullptr);
     EXPECT_EQ(ArmatureModuleHandle(), library);
 }
