@@ -1,25 +1,17 @@
-// Registry keys and values over the machine's SQLite hive, with a per-session read cache kept coherent
-// with other programs' writes through the hive's change counter (see w95/sim/registry_hive.h).
+// The registry calls: keys and values by handle and path over the machine's hive (w95/registry/hive.h).
 #include "w95/registry/registry.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
+#include "w95/registry/hive.h"
 #include "w95/sim/registry_hive.h"
 #include "w95/sim/session.h"
 #include "w95/text/ansi_case.h"
@@ -28,14 +20,7 @@ namespace w95 {
 namespace registry {
 namespace {
 
-constexpr const char* kFormat = "w95-registry 1";
-constexpr std::int64_t kLocalMachine = 1;
-constexpr std::int64_t kCurrentUser = 2;
 constexpr DWORD kMaxNameLength = 255;
-
-std::string Lower(std::string_view s) {
-    return text::AnsiLower(s);
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return text::AnsiEqualNoCase(a, b);
@@ -47,329 +32,6 @@ public:
     const char* TypeName() const override { return "registry key"; }
     std::int64_t id;
     std::string path; // "HKLM\SOFTWARE\Kelvenmoor", with each key's own case
-};
-
-struct Value {
-    std::string name;
-    DWORD type = REG_NONE;
-    std::string data;
-};
-
-struct Key {
-    std::int64_t id = 0;
-    std::string name;
-};
-
-// A prepared statement, reset when the use ends.
-class Use {
-public:
-    explicit Use(sqlite3_stmt* s) : s_(s) {}
-    ~Use() {
-        sqlite3_reset(s_);
-        sqlite3_clear_bindings(s_);
-    }
-    Use(const Use&) = delete;
-    Use& operator=(const Use&) = delete;
-    Use& Bind(int i, std::int64_t v) {
-        sqlite3_bind_int64(s_, i, v);
-        return *this;
-    }
-    Use& Bind(int i, std::string_view v) {
-        sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Use& BindBlob(int i, std::string_view v) {
-        sqlite3_bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    int Step() { return sqlite3_step(s_); }
-    std::int64_t Int(int c) const { return sqlite3_column_int64(s_, c); }
-    std::string Text(int c) const {
-        auto* p = static_cast<const char*>(sqlite3_column_blob(s_, c));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s_, c))) : std::string();
-    }
-
-private:
-    sqlite3_stmt* s_;
-};
-
-enum Sql {
-    kChild,
-    kKeyExists,
-    kInsertKey,
-    kValues,
-    kSetValue,
-    kDeleteValue,
-    kSubkeys,
-    kDeleteTreeValues,
-    kDeleteTreeKeys,
-    kBegin,
-    kCommit,
-    kRollback,
-    kSqlCount
-};
-
-const char* const kStatements[kSqlCount] = {
-    "SELECT id, name FROM keys WHERE parent = ?1 AND lname = ?2",
-    "SELECT 1 FROM keys WHERE id = ?1",
-    "INSERT INTO keys(parent, name, lname) VALUES(?1, ?2, ?3)",
-    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY rowid",
-    "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-    "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data",
-    "DELETE FROM vals WHERE key = ?1 AND lname = ?2",
-    "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY id",
-    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
-    "DELETE FROM vals WHERE key IN sub",
-    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
-    "DELETE FROM keys WHERE id IN sub",
-    "BEGIN IMMEDIATE",
-    "COMMIT",
-    "ROLLBACK",
-};
-
-const char* const kSchema =
-    "BEGIN IMMEDIATE;"
-    "CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
-    " name TEXT NOT NULL, lname TEXT NOT NULL);"
-    "CREATE UNIQUE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, lname);"
-    "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name TEXT NOT NULL, lname TEXT NOT NULL,"
-    " type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, lname));"
-    "INSERT OR IGNORE INTO keys(id, parent, name, lname) VALUES"
-    " (1, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine'), (2, 0, 'HKEY_CURRENT_USER', 'hkey_current_user');"
-    "INSERT OR IGNORE INTO meta(k, v) VALUES('format', 'w95-registry 1');"
-    "COMMIT;";
-
-// The session's connection to the hive and what it has read.
-class Hive {
-public:
-    ~Hive() {
-        for (auto* s : statements_)
-            if (s) sqlite3_finalize(s);
-        if (db_) sqlite3_close(db_);
-        if (counter_) munmap(counter_, sizeof(std::uint64_t));
-    }
-
-    // ERROR_SUCCESS when the hive can be used; opens it on first use.
-    LONG Ready(sim::Session& s) {
-        if (!opened_) Open(s);
-        if (status_ != ERROR_SUCCESS) return status_;
-        // Another program's write since the last call drops everything read.
-        if (counter_) {
-            std::uint64_t now = std::atomic_ref<std::uint64_t>(*counter_).load(std::memory_order_acquire);
-            if (now != seen_) {
-                DropCache();
-                seen_ = now;
-            }
-        } else {
-            DropCache();
-        }
-        return ERROR_SUCCESS;
-    }
-    const std::string& problem() const { return problem_; }
-
-    Use Statement(Sql which) { return Use(statements_[which]); }
-
-    // Child key by name (ignoring case); `fresh` skips the cache (inside write transactions).
-    bool Child(std::int64_t parent, std::string_view name, Key* out, bool fresh, LONG* error) {
-        std::string lname = Lower(name);
-        if (!fresh) {
-            auto it = children_.find({parent, lname});
-            if (it != children_.end()) {
-                if (it->second.id == 0) return false;
-                *out = it->second;
-                return true;
-            }
-        }
-        Use q = Statement(kChild);
-        q.Bind(1, parent).Bind(2, lname);
-        int rc = q.Step();
-        Key found;
-        if (rc == SQLITE_ROW) {
-            found.id = q.Int(0);
-            found.name = q.Text(1);
-        } else if (rc != SQLITE_DONE) {
-            *error = ERROR_CANTREAD;
-            return false;
-        }
-        if (!fresh) children_[{parent, lname}] = found;
-        if (found.id == 0) return false;
-        *out = found;
-        return true;
-    }
-
-    // Whether the key still exists (a handle may outlive its key).
-    LONG Exists(std::int64_t id, bool fresh) {
-        if (id == kLocalMachine || id == kCurrentUser) return ERROR_SUCCESS;
-        if (!fresh && values_.count(id)) return ERROR_SUCCESS;
-        Use q = Statement(kKeyExists);
-        q.Bind(1, id);
-        int rc = q.Step();
-        if (rc == SQLITE_ROW) return ERROR_SUCCESS;
-        return rc == SQLITE_DONE ? ERROR_KEY_DELETED : ERROR_CANTREAD;
-    }
-
-    // The values of a key, in creation order (cached).
-    const std::vector<Value>* Values(std::int64_t id, LONG* error) {
-        auto it = values_.find(id);
-        if (it != values_.end()) return &it->second;
-        if (LONG e = Exists(id, true); e != ERROR_SUCCESS) {
-            *error = e;
-            return nullptr;
-        }
-        std::vector<Value> list;
-        Use q = Statement(kValues);
-        q.Bind(1, id);
-        int rc;
-        while ((rc = q.Step()) == SQLITE_ROW)
-            list.push_back(Value{q.Text(0), static_cast<DWORD>(q.Int(1)), q.Text(2)});
-        if (rc != SQLITE_DONE) {
-            *error = ERROR_CANTREAD;
-            return nullptr;
-        }
-        return &values_.emplace(id, std::move(list)).first->second;
-    }
-
-    // Inside a write transaction: a new child key; its id, or 0.
-    std::int64_t InsertKey(std::int64_t parent, std::string_view name) {
-        Use ins = Statement(kInsertKey);
-        ins.Bind(1, parent).Bind(2, name).Bind(3, Lower(name));
-        return ins.Step() == SQLITE_DONE ? sqlite3_last_insert_rowid(db_) : 0;
-    }
-
-    int Changes() const { return sqlite3_changes(db_); }
-
-    // Runs `change` in a write transaction on the existing key `id`: committed when it answers
-    // ERROR_SUCCESS, rolled back otherwise. Other programs are told only when something changed.
-    template <class F> LONG Write(std::int64_t id, F change) {
-        {
-            Use b = Statement(kBegin);
-            if (b.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
-        }
-        int before = sqlite3_total_changes(db_);
-        LONG e = Exists(id, true);
-        if (e == ERROR_SUCCESS) e = change();
-        int rc = SQLITE_DONE;
-        if (e == ERROR_SUCCESS) {
-            Use c = Statement(kCommit);
-            rc = c.Step();
-            if (rc != SQLITE_DONE) e = ERROR_CANTWRITE;
-        }
-        if (e != ERROR_SUCCESS) {
-            if (!sqlite3_get_autocommit(db_)) {
-                Use r = Statement(kRollback);
-                r.Step();
-            }
-            return e;
-        }
-        if (sqlite3_total_changes(db_) != before) {
-            if (counter_) std::atomic_ref<std::uint64_t>(*counter_).fetch_add(1, std::memory_order_release);
-            DropCache();
-        }
-        return ERROR_SUCCESS;
-    }
-
-private:
-    void DropCache() {
-        children_.clear();
-        values_.clear();
-    }
-
-    void Fail(sim::Session& s, LONG status, const std::string& message) {
-        status_ = status;
-        problem_ = message;
-        std::fprintf(stderr, "w95: %s\n", message.c_str());
-        s.transcript().Add(sim::kind::RegistryError, message);
-        for (auto*& st : statements_)
-            if (st) sqlite3_finalize(st), st = nullptr;
-        if (db_) sqlite3_close(db_), db_ = nullptr;
-    }
-
-    void Open(sim::Session& s) {
-        opened_ = true;
-        std::string path = s.machine().registry_file().string();
-        if (sqlite3_open_v2(path.c_str(), &db_,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
-            Fail(s, ERROR_CANTOPEN,
-                 "registry hive " + path +
-                     " cannot be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
-            return;
-        }
-        sqlite3_busy_timeout(db_, 10000);
-        sqlite3_extended_result_codes(db_, 0);
-
-        // What is there: a hive, nothing yet (a new machine), or something else.
-        sqlite3_stmt* q = nullptr;
-        int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &q, nullptr);
-        std::int64_t objects = -1;
-        if (rc == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) objects = sqlite3_column_int64(q, 0);
-        std::string why = objects < 0 ? sqlite3_errmsg(db_) : "";
-        sqlite3_finalize(q);
-        if (objects < 0) {
-            Fail(s, ERROR_REGISTRY_CORRUPT, "registry hive " + path + " is damaged: " + why);
-            return;
-        }
-        if (objects > 0) {
-            q = nullptr;
-            std::string format;
-            if (sqlite3_prepare_v2(db_, "SELECT v FROM meta WHERE k = 'format'", -1, &q, nullptr) ==
-                    SQLITE_OK &&
-                sqlite3_step(q) == SQLITE_ROW)
-                format = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-            sqlite3_finalize(q);
-            if (format != kFormat) {
-                Fail(s, ERROR_REGISTRY_CORRUPT,
-                     "registry hive " + path + " is damaged: it is not a registry hive of this format");
-                return;
-            }
-        }
-        char* err = nullptr;
-        if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, &err) != SQLITE_OK ||
-            (objects == 0 && sqlite3_exec(db_, kSchema, nullptr, nullptr, &err) != SQLITE_OK)) {
-            std::string message = err ? err : sqlite3_errmsg(db_);
-            sqlite3_free(err);
-            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            Fail(s, ERROR_CANTWRITE, "registry hive " + path + " cannot be set up: " + message);
-            return;
-        }
-        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        for (int i = 0; i < kSqlCount; ++i) {
-            if (sqlite3_prepare_v3(db_, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
-                                   nullptr) != SQLITE_OK) {
-                Fail(s, ERROR_REGISTRY_CORRUPT,
-                     "registry hive " + path + " is damaged: " + sqlite3_errmsg(db_));
-                return;
-            }
-        }
-        OpenCounter(path + ".gen");
-    }
-
-    void OpenCounter(const std::string& path) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return; // no counter: every call reads the hive afresh
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(std::uint64_t)))
-            if (ftruncate(fd, sizeof(std::uint64_t)) != 0) {
-                ::close(fd);
-                return;
-            }
-        void* p = mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        ::close(fd);
-        if (p == MAP_FAILED) return;
-        counter_ = static_cast<std::uint64_t*>(p);
-        seen_ = std::atomic_ref<std::uint64_t>(*counter_).load(std::memory_order_acquire);
-    }
-
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* statements_[kSqlCount] = {};
-    bool opened_ = false;
-    LONG status_ = ERROR_SUCCESS;
-    std::string problem_;
-    std::uint64_t* counter_ = nullptr;
-    std::uint64_t seen_ = 0;
-    std::map<std::pair<std::int64_t, std::string>, Key> children_; // id 0: known to be missing
-    std::unordered_map<std::int64_t, std::vector<Value>> values_;
 };
 
 // ---- handles and paths ----
@@ -530,15 +192,14 @@ LONG OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, bool create, PHKEY phkResult, LPDW
     if (lpSubKey && *lpSubKey == '\\') return ERROR_BAD_PATHNAME;
     if (LONG e = SplitPath(lpSubKey, &parts); e != ERROR_SUCCESS) return e;
     Hive& hive = HiveOf(s);
-    LONG error = ERROR_SUCCESS;
     std::string path(at.path);
     if (!create) {
         if (LONG e = hive.Exists(at.id, false); e != ERROR_SUCCESS) return e;
         for (auto part : parts) {
-            Key child;
-            if (!hive.Child(at.id, part, &child, false, &error)) return error ? error : ERROR_FILE_NOT_FOUND;
-            at.id = child.id;
-            path += "\\" + child.name;
+            auto child = hive.Child(at.id, part, false);
+            if (!child) return child.error;
+            at.id = child.value.id;
+            path += "\\" + child.value.name;
         }
         *phkResult = NewHandle(s, at.id, path);
         return ERROR_SUCCESS;
@@ -546,13 +207,13 @@ LONG OpenOrCreate(HKEY hKey, LPCSTR lpSubKey, bool create, PHKEY phkResult, LPDW
     bool created = false;
     LONG e = hive.Write(at.id, [&]() -> LONG {
         for (auto part : parts) {
-            Key child;
-            if (hive.Child(at.id, part, &child, true, &error)) {
-                at.id = child.id;
-                path += "\\" + child.name;
+            auto child = hive.Child(at.id, part, true);
+            if (child) {
+                at.id = child.value.id;
+                path += "\\" + child.value.name;
                 continue;
             }
-            if (error) return error;
+            if (child.error != ERROR_FILE_NOT_FOUND) return child.error;
             std::int64_t id = hive.InsertKey(at.id, part);
             if (!id) return ERROR_CANTWRITE;
             at.id = id;
@@ -610,9 +271,9 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType, LP
     Opened key;
     if (LONG e = Start(s, hKey, &key); e != ERROR_SUCCESS) return e;
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-    LONG error = ERROR_SUCCESS;
-    const std::vector<Value>* values = HiveOf(s).Values(key.id, &error);
-    if (!values) return error;
+    auto found = HiveOf(s).Values(key.id);
+    if (!found) return found.error;
+    const std::vector<Value>* values = found.value;
     const Value* v = FindValue(*values, lpValueName ? lpValueName : "");
     if (!v) return ERROR_FILE_NOT_FOUND;
     return CopyData(*v, lpType, lpData, lpcbData);
@@ -677,12 +338,11 @@ LONG RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     Hive& hive = HiveOf(s);
     std::string path(at.path);
     LONG e = hive.Write(at.id, [&]() -> LONG {
-        LONG error = ERROR_SUCCESS;
         for (auto part : parts) {
-            Key child;
-            if (!hive.Child(at.id, part, &child, true, &error)) return error ? error : ERROR_FILE_NOT_FOUND;
-            at.id = child.id;
-            path += "\\" + child.name;
+            auto child = hive.Child(at.id, part, true);
+            if (!child) return child.error;
+            at.id = child.value.id;
+            path += "\\" + child.value.name;
         }
         // Windows 95 deletes the key with everything below it.
         Use values = hive.Statement(kDeleteTreeValues);
@@ -737,9 +397,9 @@ LONG RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchVal
     Opened key;
     if (LONG e = Start(s, hKey, &key); e != ERROR_SUCCESS) return e;
     if (!lpValueName || !lpcchValueName || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
-    LONG error = ERROR_SUCCESS;
-    const std::vector<Value>* values = HiveOf(s).Values(key.id, &error);
-    if (!values) return error;
+    auto found = HiveOf(s).Values(key.id);
+    if (!found) return found.error;
+    const std::vector<Value>* values = found.value;
     if (dwIndex >= values->size()) return ERROR_NO_MORE_ITEMS;
     const Value& v = (*values)[dwIndex];
     if (LONG e = CopyName(v.name, lpValueName, lpcchValueName); e != ERROR_SUCCESS) return e;
@@ -755,9 +415,9 @@ LONG RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcClass, LPDWORD, LPDWO
     if (LONG e = Start(s, hKey, &key); e != ERROR_SUCCESS) return e;
     std::vector<Key> subkeys;
     if (LONG e = Subkeys(HiveOf(s), key.id, &subkeys); e != ERROR_SUCCESS) return e;
-    LONG error = ERROR_SUCCESS;
-    const std::vector<Value>* values = HiveOf(s).Values(key.id, &error);
-    if (!values) return error;
+    auto found = HiveOf(s).Values(key.id);
+    if (!found) return found.error;
+    const std::vector<Value>* values = found.value;
     DWORD max_key = 0, max_name = 0, max_data = 0;
     for (auto& k : subkeys)
         max_key = std::max(max_key, static_cast<DWORD>(k.name.size()));

@@ -1,5 +1,6 @@
 // The registry: results of every call, durability across programs, and a damaged hive.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
@@ -320,14 +321,19 @@ TEST(Registry, DamagedHiveIsReportedAndKept) {
         // A real SQLite database that is not a hive.
         bvtest::TempDir t;
         auto p = t.path() / "x.db";
-        std::string cmd = "sqlite3 '" + p.string() + "' 'CREATE TABLE t(a);' 2>/dev/null";
-        if (std::system(cmd.c_str()) == 0) foreign = ReadFile(p);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(p.string().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+        foreign = ReadFile(p);
+        ASSERT_FALSE(foreign.empty());
     }
-    std::vector<Case> cases = {
+    const std::vector<Case> cases = {
         {"not a database", std::string(4096, 'x')},
         {"truncated header", std::string("SQLite format 3\0", 16) + std::string(100, '\0')},
+        {"another database", foreign},
     };
-    if (!foreign.empty()) cases.push_back({"another database", foreign});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         bvtest::TestMachine m;

@@ -1,0 +1,138 @@
+// Opening the machine's registry hive: creating a new one, refusing a damaged one, the change counter.
+#include "w95/registry/hive.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace w95::registry {
+
+namespace {
+constexpr const char* kFormat = "w95-registry 1";
+
+const char* const kStatements[kSqlCount] = {
+    "SELECT id, name FROM keys WHERE parent = ?1 AND lname = ?2",
+    "SELECT 1 FROM keys WHERE id = ?1",
+    "INSERT INTO keys(parent, name, lname) VALUES(?1, ?2, ?3)",
+    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY rowid",
+    "INSERT INTO vals(key, name, lname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key, lname) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "DELETE FROM vals WHERE key = ?1 AND lname = ?2",
+    "SELECT id, name FROM keys WHERE parent = ?1 ORDER BY id",
+    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
+    "DELETE FROM vals WHERE key IN sub",
+    "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
+    "DELETE FROM keys WHERE id IN sub",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+const char* const kSchema =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+    " name TEXT NOT NULL, lname TEXT NOT NULL);"
+    "CREATE UNIQUE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, lname);"
+    "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name TEXT NOT NULL, lname TEXT NOT NULL,"
+    " type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, lname));"
+    "INSERT OR IGNORE INTO keys(id, parent, name, lname) VALUES"
+    " (1, 0, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine'), (2, 0, 'HKEY_CURRENT_USER', 'hkey_current_user');"
+    "INSERT OR IGNORE INTO meta(k, v) VALUES('format', 'w95-registry 1');"
+    "COMMIT;";
+
+} // namespace
+
+Hive::~Hive() {
+    for (auto* s : statements_)
+        if (s) sqlite3_finalize(s);
+    if (db_) sqlite3_close(db_);
+    if (counter_) munmap(counter_, sizeof(std::uint64_t));
+}
+
+void Hive::Fail(sim::Session& s, LONG status, const std::string& message) {
+    status_ = status;
+    problem_ = message;
+    std::fprintf(stderr, "w95: %s\n", message.c_str());
+    s.transcript().Add(sim::kind::RegistryError, message);
+    for (auto*& st : statements_)
+        if (st) sqlite3_finalize(st), st = nullptr;
+    if (db_) sqlite3_close(db_), db_ = nullptr;
+}
+
+void Hive::Open(sim::Session& s) {
+    opened_ = true;
+    std::string path = s.machine().registry_file().string();
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        Fail(s, ERROR_CANTOPEN,
+             "registry hive " + path + " cannot be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+        return;
+    }
+    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_extended_result_codes(db_, 0);
+
+    // What is there: a hive, nothing yet (a new machine), or something else.
+    sqlite3_stmt* q = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_master", -1, &q, nullptr);
+    std::int64_t objects = -1;
+    if (rc == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW) objects = sqlite3_column_int64(q, 0);
+    std::string why = objects < 0 ? sqlite3_errmsg(db_) : "";
+    sqlite3_finalize(q);
+    if (objects < 0) {
+        Fail(s, ERROR_REGISTRY_CORRUPT, "registry hive " + path + " is damaged: " + why);
+        return;
+    }
+    if (objects > 0) {
+        q = nullptr;
+        std::string format;
+        if (sqlite3_prepare_v2(db_, "SELECT v FROM meta WHERE k = 'format'", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            format = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        sqlite3_finalize(q);
+        if (format != kFormat) {
+            Fail(s, ERROR_REGISTRY_CORRUPT,
+                 "registry hive " + path + " is damaged: it is not a registry hive of this format");
+            return;
+        }
+    }
+    char* err = nullptr;
+    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, &err) != SQLITE_OK ||
+        (objects == 0 && sqlite3_exec(db_, kSchema, nullptr, nullptr, &err) != SQLITE_OK)) {
+        std::string message = err ? err : sqlite3_errmsg(db_);
+        sqlite3_free(err);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        Fail(s, ERROR_CANTWRITE, "registry hive " + path + " cannot be set up: " + message);
+        return;
+    }
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kSqlCount; ++i) {
+        if (sqlite3_prepare_v3(db_, kStatements[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
+                               nullptr) != SQLITE_OK) {
+            Fail(s, ERROR_REGISTRY_CORRUPT, "registry hive " + path + " is damaged: " + sqlite3_errmsg(db_));
+            return;
+        }
+    }
+    OpenCounter(path + ".gen");
+}
+
+void Hive::OpenCounter(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return; // no counter: every call reads the hive afresh
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(std::uint64_t)))
+        if (ftruncate(fd, sizeof(std::uint64_t)) != 0) {
+            ::close(fd);
+            return;
+        }
+    void* p = mmap(nullptr, sizeof(std::uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return;
+    counter_ = static_cast<std::uint64_t*>(p);
+    seen_ = std::atomic_ref<std::uint64_t>(*counter_).load(std::memory_order_acquire);
+}
+
+} // namespace w95::registry
