@@ -1,6 +1,7 @@
 // The Win32-shaped API of our Windows 95 platform layer. System code includes this and nothing of w95/sim.
 #pragma once
 
+#include "w95/comctl/commctrl.h"
 #include "w95/comdlg/comdlg.h"
 #include "w95/device/device.h"
 #include "w95/errors.h"
@@ -15,7 +16,6 @@
 #include "w95/shell/shellapi.h"
 #include "w95/text/text.h"
 #include "w95/types.h"
-#include "w95/user/commctrl.h"
 #include "w95/user/dialogs.h"
 #include "w95/user/menus.h"
 #include "w95/user/user.h"

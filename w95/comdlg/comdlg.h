@@ -1,8 +1,8 @@
 // COMDLG32: the common Open and Save As dialogs. Names, constants, control ids and messages as Win32.
 #pragma once
 
+#include "w95/comctl/commctrl.h"
 #include "w95/types.h"
-#include "w95/user/commctrl.h"
 #include "w95/user/user.h"
 
 namespace w95 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "w95/user/commctrl.h"
+#include "w95/comctl/commctrl.h"
 #include "w95/user/dialogs.h"
 #include "w95/user/internal.h"
 #include "w95/user/menus.h"
@@ -38,7 +38,8 @@ template <class T> T* FindData(HWND hwnd) {
 }
 void FreeData(HWND hwnd);
 
-// Registers the dialog class, the standard controls and the common controls as system classes.
+// Registers the dialog class, the standard controls and (through w95/comctl) the common controls as
+// system classes.
 void RegisterControlClasses(UserState& st);
 
 // WM_COMMAND (id, code, control) to the control's parent.
@@ -75,12 +76,6 @@ LRESULT StaticWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ListViewWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT TreeViewWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ProgressWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT AnimateWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ToolbarWndProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT ComboBoxExWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT MdiClientWndProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT MenuWindowProc(HWND, UINT, WPARAM, LPARAM);
 

@@ -1,4 +1,5 @@
 // The system classes of dialogs and controls, registered with the window system of every session.
+#include "w95/comctl/internal.h"
 #include "w95/user/controls.h"
 
 namespace w95::user {
@@ -9,19 +10,18 @@ LRESULT DialogClassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefDlgProcA(h, msg, wp, lp);
 }
 
-struct ClassSpec {
-    const char* name;
-    ATOM atom;
-    WNDPROC proc;
-    UINT style;
-    int wnd_extra;
-};
-
 } // namespace
 
 void RegisterControlClasses(UserState& st) {
+    struct ClassEntry {
+        const char* name;
+        ATOM atom;
+        WNDPROC proc;
+        UINT style;
+        int wnd_extra;
+    };
     static constexpr UINT kDbl = CS_DBLCLKS;
-    const ClassSpec specs[] = {
+    const ClassEntry entries[] = {
         {"#32770", 0x8002, &DialogClassProc, CS_SAVEBITS | kDbl, DLGWINDOWEXTRA},
         {"Button", 0x0080, &ButtonWndProc, kDbl | CS_PARENTDC, 0},
         {"Edit", 0x0081, &EditWndProc, kDbl | CS_PARENTDC, 0},
@@ -31,31 +31,17 @@ void RegisterControlClasses(UserState& st) {
         {"ComboLBox", 0x8003, &ListBoxWndProc, kDbl | CS_SAVEBITS, 0},
         {"#32768", 0x8000, &MenuWindowProc, CS_SAVEBITS | kDbl, 0},
         {"MDIClient", 0x8004, &MdiClientWndProc, 0, 0},
-        {"SysListView32", 0x8005, &ListViewWndProc, kDbl, 0},
-        {"SysTreeView32", 0x8006, &TreeViewWndProc, kDbl, 0},
-        {"msctls_progress32", 0x8007, &ProgressWndProc, 0, 0},
-        {"SysAnimate32", 0x8008, &AnimateWndProc, 0, 0},
-        {"ToolbarWindow32", 0x8009, &ToolbarWndProc, kDbl, 0},
-        {"ComboBoxEx32", 0x800A, &ComboBoxExWndProc, kDbl, 0},
     };
-    for (const ClassSpec& s : specs) {
-        auto cls = std::make_shared<WindowClass>();
-        cls->name = s.name;
-        cls->atom = s.atom;
-        cls->proc = s.proc;
-        cls->style = s.style | CS_GLOBALCLASS;
-        cls->wnd_extra = s.wnd_extra;
-        cls->system = true;
-        st.classes.push_back(cls);
+    for (const ClassEntry& e : entries) {
+        WNDCLASSA wc{};
+        wc.style = e.style | CS_GLOBALCLASS;
+        wc.lpfnWndProc = e.proc;
+        wc.cbWndExtra = e.wnd_extra;
+        wc.lpszClassName = e.name;
+        RegisterSystemClass(st, wc, e.atom);
     }
+    // The common controls (COMCTL32) come with the system as well.
+    comctl::RegisterClasses(st);
 }
 
 } // namespace w95::user
-
-namespace w95 {
-
-void InitCommonControls() {
-    // The common control classes are system classes here, present from the start.
-}
-
-} // namespace w95

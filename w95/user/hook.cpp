@@ -78,6 +78,20 @@ LRESULT Run(const std::shared_ptr<Hook>& h, int code, WPARAM wp, LPARAM lp) {
 
 } // namespace
 
+void ForgetHooksOfProcess(DWORD process_id) {
+    sim::Session& s = sim::RequireSession();
+    UserState& st = State();
+    for (std::size_t k = 0; k < st.hooks.size(); ++k) {
+        for (auto& hk : st.hooks[k]) {
+            sim::Thread* t = hk->thread ? s.FindThread(hk->thread) : nullptr;
+            if (hk->installer_process == process_id ||
+                (t && t->process() && t->process()->id() == process_id))
+                hk->dead = true;
+        }
+        std::erase_if(st.hooks[k], [](const std::shared_ptr<Hook>& h) { return h->dead && h->calls == 0; });
+    }
+}
+
 bool HasHooks(int id) {
     if (id < WH_MIN || id > WH_MAX) return false;
     return !State().hooks[static_cast<std::size_t>(HookIndex(id))].empty();

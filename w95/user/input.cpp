@@ -397,7 +397,7 @@ int GetSystemMetrics(int index) {
     case SM_CYSCREEN:
         return kScreenHeight;
     case SM_CYFULLSCREEN:
-        return kScreenHeight - 18 - 28; // less the caption and the taskbar
+        return kScreenHeight - kCaptionHeight - 28; // less the caption and the taskbar
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
@@ -406,7 +406,7 @@ int GetSystemMetrics(int index) {
     case SM_CXHTHUMB:
         return 16;
     case SM_CYCAPTION:
-        return 18;
+        return kCaptionHeight;
     case SM_CXBORDER:
     case SM_CYBORDER:
         return 1;
@@ -419,7 +419,7 @@ int GetSystemMetrics(int index) {
     case SM_CYCURSOR:
         return 32;
     case SM_CYMENU:
-        return 19;
+        return kMenuBarHeight;
     case SM_MOUSEPRESENT:
         return 1;
     case SM_CXMIN:
@@ -451,7 +451,7 @@ int GetSystemMetrics(int index) {
     case SM_CYSMICON:
         return 16;
     case SM_CYSMCAPTION:
-        return 15;
+        return kSmallCaptionHeight;
     case SM_CXMAXIMIZED:
         return kScreenWidth + 8;
     case SM_CYMAXIMIZED:

@@ -30,6 +30,8 @@ namespace w95::user {
 
 // ---- classes and windows ----
 
+struct UserState;
+
 struct WindowClass {
     std::string name;
     ATOM atom = 0;
@@ -83,13 +85,21 @@ struct Window {
 // Distances from the window rectangle's edges to its client area (from the styles, as Windows 95 draws
 // frames, captions and menu bars).
 RECT NonClientInsets(const Window& w);
+// Height of the window's caption bar (a tool window's is smaller), for a window that has one.
+int CaptionHeight(const Window& w);
 // Screen rectangle of the window and of its client area.
 RECT ScreenRect(const Window& w);
 RECT ScreenClientRect(const Window& w);
 
-// Registers a class every process sees (the standard controls, "#32770"); a second registration of the
-// same name replaces the first. Answers its atom.
-ATOM RegisterSystemClass(const WNDCLASSA& wc);
+// Registers a class every process sees (the desktop, the standard and common controls, "#32770"); a
+// second registration of the same name replaces the first. `atom` 0: the next free one. Answers its atom.
+// Classes a process registers (RegisterClassA) go through the same routine (w95/user/class.cpp).
+ATOM RegisterSystemClass(UserState& st, const WNDCLASSA& wc, ATOM atom = 0);
+ATOM RegisterSystemClass(const WNDCLASSA& wc, ATOM atom = 0);
+// The class a process sees under a name or atom: its own, then global ones, then the system's.
+std::shared_ptr<WindowClass> LookupClass(LPCSTR name);
+// Class names compare without case.
+bool SameClassName(std::string_view a, std::string_view b);
 
 // ---- queues ----
 
@@ -198,6 +208,15 @@ DWORD CurrentThreadId();
 // The top-level window of w (w itself for a top-level window).
 Window* TopLevel(Window* w);
 
+// Counts a nesting level (deliveries, DefWindowProcA) for as long as it lives.
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+};
+
 // Sends without the checks of SendMessageA (the window exists); cross-thread sends wait as Windows does.
 LRESULT Send(Window* w, UINT msg, WPARAM wp, LPARAM lp);
 // Sends to a window of another thread without waiting (SendNotifyMessage); same thread: Send.
@@ -223,8 +242,9 @@ void LinkWindow(Window* parent, const std::shared_ptr<Window>& w, HWND insert_af
 void UnlinkWindow(Window* w);
 void DestroyWindowsOfThread(DWORD thread);
 // After a process has ended: its windows go without messages (nothing of it runs any more), its hooks
-// are removed.
+// are removed (ForgetHooksOfProcess, w95/user/hook.cpp).
 void ForgetProcess(DWORD process_id);
+void ForgetHooksOfProcess(DWORD process_id);
 // The deepest visible, enabled window under a screen point (the desktop when none).
 Window* WindowAt(POINT pt);
 // DefWindowProcA's hit-test of a screen point.
@@ -274,6 +294,12 @@ void RegisterControlClasses(UserState& st);
 
 // Keeps the wallpaper in the user's desktop settings (HKEY_CURRENT_USER\Control Panel\Desktop).
 void StoreWallpaper(const std::string& path);
+
+// Non-client sizes as Windows 95 draws them (w95/user/nonclient.cpp): caption bars (a tool window's is
+// smaller), the menu bar, and the caption buttons.
+inline constexpr int kCaptionHeight = 18;
+inline constexpr int kSmallCaptionHeight = 15;
+inline constexpr int kMenuBarHeight = 19;
 
 // Screen size.
 inline constexpr int kScreenWidth = 640;

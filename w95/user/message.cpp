@@ -1,5 +1,5 @@
 // Messages and queues: sending (within a thread and across threads), posting, retrieval with its
-// filters and hooks, dispatching, timers, registered messages, and DefWindowProcA's defaults.
+// filters and hooks (timers included), dispatching and registered messages.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -10,12 +10,6 @@
 namespace w95::user {
 
 namespace {
-
-struct DepthGuard {
-    int& depth;
-    explicit DepthGuard(int& d) : depth(d) { ++depth; }
-    ~DepthGuard() { --depth; }
-};
 
 LRESULT Deliver(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARAM lp, bool sent, bool from_self) {
     Queue& q = CurrentQueue();
@@ -225,51 +219,6 @@ BOOL Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool wait,
     }
 }
 
-LRESULT HitTest(const Window& w, POINT pt) {
-    RECT r = ScreenRect(w);
-    if (!PtInRect(&r, pt)) return HTNOWHERE;
-    RECT c = ScreenClientRect(w);
-    if (PtInRect(&c, pt)) return HTCLIENT;
-    RECT in = NonClientInsets(w);
-    int border = in.left;
-    bool thick = (w.style & WS_THICKFRAME) != 0;
-    if (thick) {
-        bool left = pt.x < r.left + border, right = pt.x >= r.right - border;
-        bool top = pt.y < r.top + border, bottom = pt.y >= r.bottom - border;
-        if (top && left) return HTTOPLEFT;
-        if (top && right) return HTTOPRIGHT;
-        if (bottom && left) return HTBOTTOMLEFT;
-        if (bottom && right) return HTBOTTOMRIGHT;
-        if (left) return HTLEFT;
-        if (right) return HTRIGHT;
-        if (top) return HTTOP;
-        if (bottom) return HTBOTTOM;
-    } else if (pt.x < r.left + border || pt.x >= r.right - border || pt.y < r.top + border ||
-               pt.y >= r.bottom - border) {
-        return HTBORDER;
-    }
-    if ((w.style & WS_CAPTION) == WS_CAPTION) {
-        int cap_h = (w.ex_style & WS_EX_TOOLWINDOW) ? 15 : 18;
-        int cap_top = r.top + border;
-        if (pt.y < cap_top + cap_h) {
-            int right = r.right - border - 2;
-            if (w.style & WS_SYSMENU) {
-                if (pt.x >= right - 16) return HTCLOSE;
-                right -= 18;
-                if (w.style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
-                    if (pt.x >= right - 16) return HTMAXBUTTON;
-                    if (pt.x >= right - 32) return HTMINBUTTON;
-                }
-                if (!(w.ex_style & (WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW)) && pt.x < r.left + border + 18)
-                    return HTSYSMENU;
-            }
-            return HTCAPTION;
-        }
-        if (!w.is_child() && w.menu) return HTMENU;
-    }
-    return HTBORDER;
-}
-
 } // namespace w95::user
 
 namespace w95 {
@@ -467,151 +416,6 @@ LRESULT CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wPara
     return CallProc(lpPrevWndFunc, hWnd, Msg, wParam, lParam);
 }
 
-LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-    Window* w = Find(hWnd);
-    if (!w) return 0;
-    Queue& q = CurrentQueue();
-    DepthGuard guard(q.defproc_depth);
-    switch (Msg) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
-        return TRUE;
-    }
-    case WM_SETTEXT:
-        w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-        return TRUE;
-    case WM_GETTEXT: {
-        if (wParam == 0 || !lParam) return 0;
-        auto* buf = reinterpret_cast<char*>(lParam);
-        std::size_t n = std::min<std::size_t>(w->text.size(), wParam - 1);
-        std::memcpy(buf, w->text.data(), n);
-        buf[n] = '\0';
-        return static_cast<LRESULT>(n);
-    }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(w->text.size());
-    case WM_CLOSE:
-        DestroyWindow(hWnd);
-        return 0;
-    case WM_SYSCOMMAND: {
-        if (CallHooks(WH_CBT, HCBT_SYSCOMMAND, wParam, lParam) != 0) return 0;
-        switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-            if (!(w->cls->style & CS_NOCLOSE)) Send(w, WM_CLOSE, 0, 0);
-            break;
-        case SC_MINIMIZE:
-            ShowWindow(hWnd, SW_MINIMIZE);
-            break;
-        case SC_MAXIMIZE:
-            ShowWindow(hWnd, SW_MAXIMIZE);
-            break;
-        case SC_RESTORE:
-            ShowWindow(hWnd, SW_RESTORE);
-            break;
-        case SC_NEXTWINDOW:
-        case SC_PREVWINDOW:
-            DoAltTab();
-            break;
-        case SC_KEYMENU: // menus (w95/user/menu.cpp)
-            if (!MenuBarKey(hWnd, static_cast<char>(lParam))) MessageBeep(0);
-            break;
-        case SC_MOUSEMENU:
-            MenuBarClick(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-            break;
-        default:
-            break;
-        }
-        return 0;
-    }
-    case WM_NCHITTEST:
-        return HitTest(*w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_MOUSEACTIVATE:
-        if (w->is_child() && w->parent && w->parent != Desktop()) {
-            LRESULT r = Send(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
-            if (r) return r;
-        }
-        return MA_ACTIVATE;
-    case WM_SETCURSOR:
-        if (w->is_child() && w->parent && w->parent != Desktop())
-            return Send(w->parent, WM_SETCURSOR, wParam, lParam);
-        return FALSE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) SetFocus(hWnd);
-        return 0;
-    case WM_NCACTIVATE:
-        return TRUE;
-    case WM_WINDOWPOSCHANGED: {
-        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (!wp) return 0;
-        RECT c = ScreenClientRect(*w);
-        if (!(wp->flags & SWP_NOSIZE)) {
-            WPARAM kind = (w->style & WS_MINIMIZE)   ? SIZE_MINIMIZED
-                          : (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
-                                                     : SIZE_RESTORED;
-            Send(w, WM_SIZE, kind,
-                 MAKELPARAM(static_cast<WORD>(c.right - c.left), static_cast<WORD>(c.bottom - c.top)));
-        }
-        if (!(wp->flags & SWP_NOMOVE) && w->alive()) {
-            POINT o{c.left, c.top};
-            if (w->is_child() && w->parent) ScreenToClient(w->parent->hwnd(), &o);
-            Send(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(o.x), static_cast<WORD>(o.y)));
-        }
-        return 0;
-    }
-    case WM_SYSKEYDOWN:
-        if (wParam == VK_F4 && (lParam & (1 << 29))) {
-            Window* top = TopLevel(w);
-            Send(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-        }
-        return 0;
-    case WM_SYSCHAR:
-        if (wParam != VK_ESCAPE && wParam != '\r')
-            Send(TopLevel(w), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
-        return 0;
-    case WM_NCLBUTTONDOWN:
-        switch (wParam) {
-        case HTMENU:
-        case HTSYSMENU:
-            Send(w, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
-            break;
-        case HTCLOSE:
-            Send(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
-            break;
-        case HTMINBUTTON:
-            Send(w, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
-            break;
-        case HTMAXBUTTON:
-            Send(w, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
-            break;
-        default:
-            break;
-        }
-        return 0;
-    case WM_NCLBUTTONDBLCLK:
-        if (wParam == HTSYSMENU) Send(w, WM_SYSCOMMAND, SC_CLOSE, lParam);
-        if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
-            Send(w, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
-        return 0;
-    case WM_RBUTTONUP: {
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(hWnd, &p);
-        Send(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hWnd),
-             MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
-        return 0;
-    }
-    case WM_CONTEXTMENU:
-        if (w->is_child() && w->parent && w->parent != Desktop())
-            Send(w->parent, WM_CONTEXTMENU, wParam, lParam);
-        return 0;
-    case WM_QUERYENDSESSION:
-    case WM_QUERYOPEN:
-        return TRUE;
-    default:
-        return 0;
-    }
-}
-
 UINT RegisterWindowMessageA(LPCSTR lpString) {
     if (!lpString || IS_INTRESOURCE(lpString) || !*lpString) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -663,44 +467,6 @@ DWORD GetQueueStatus(UINT flags) {
     if (InputWaiting()) st |= QS_INPUT;
     st &= flags;
     return MAKELONG(static_cast<WORD>(st), static_cast<WORD>(st));
-}
-
-UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
-    sim::Session& s = sim::RequireSession();
-    Queue& q = CurrentQueue();
-    if (hWnd) {
-        Window* w = Require(hWnd);
-        if (!w) return 0;
-        if (w->thread != CurrentThreadId()) {
-            SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
-            return 0;
-        }
-    }
-    UINT elapse = std::max<UINT>(uElapse, 10);
-    if (hWnd || nIDEvent) {
-        for (auto& t : q.timers)
-            if (t.hwnd == hWnd && t.id == nIDEvent) {
-                t.elapse = elapse;
-                t.proc = lpTimerFunc;
-                t.due = s.clock().now_ms() + elapse;
-                return hWnd ? (nIDEvent ? nIDEvent : 1) : nIDEvent;
-            }
-    }
-    Timer t;
-    t.hwnd = hWnd;
-    t.id = hWnd ? nIDEvent : q.next_timer++;
-    t.elapse = elapse;
-    t.proc = lpTimerFunc;
-    t.due = s.clock().now_ms() + elapse;
-    q.timers.push_back(t);
-    return hWnd ? (nIDEvent ? nIDEvent : 1) : t.id;
-}
-
-BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
-    Queue& q = CurrentQueue();
-    auto n = std::erase_if(q.timers, [&](const Timer& t) { return t.hwnd == hWnd && t.id == uIDEvent; });
-    if (n == 0) SetLastError(ERROR_INVALID_PARAMETER);
-    return n ? TRUE : FALSE;
 }
 
 } // namespace w95

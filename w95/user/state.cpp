@@ -17,12 +17,11 @@ LRESULT DesktopProc(HWND, UINT msg, WPARAM, LPARAM) {
 UserState& State() {
     UserState& st = sim::RequireSession().Get<UserState>();
     if (!st.desktop) {
-        auto cls = std::make_shared<WindowClass>();
-        cls->name = "#32769";
-        cls->atom = 0x8001;
-        cls->proc = &DesktopProc;
-        cls->system = true;
-        st.classes.push_back(cls);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = &DesktopProc;
+        wc.lpszClassName = "#32769";
+        RegisterSystemClass(st, wc, 0x8001);
+        auto cls = st.classes.back();
         auto d = std::make_shared<Window>();
         d->handle = st.next_window;
         st.next_window += 4;

@@ -1,41 +1,14 @@
-// Window classes and windows: registration, creation and destruction, the window tree and z-order,
-// texts, window longs, positions and visibility.
+// Windows: creation and destruction, the window tree and z-order, texts, and the windows of a thread or a
+// process that ends.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <functional>
 
-#include "w95/text/ansi_case.h"
 #include "w95/user/internal.h"
 
 namespace w95::user {
 
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return text::AnsiEqualNoCase(a, b);
-}
-
-std::string Upper(std::string_view s) {
-    return text::AnsiUpper(s);
-}
-
-// The class a process sees under a name or atom: its own, then global ones, then the system's.
-std::shared_ptr<WindowClass> LookupClass(LPCSTR name) {
-    if (!name) return nullptr;
-    UserState& st = State();
-    DWORD pid = sim::CurrentProcess() ? sim::CurrentProcess()->id() : 0;
-    bool by_atom = IS_INTRESOURCE(name);
-    ATOM atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
-    auto matches = [&](const WindowClass& c) { return by_atom ? c.atom == atom : SameName(c.name, name); };
-    for (int pass = 0; pass < 3; ++pass)
-        for (auto& c : st.classes) {
-            bool in_pass = pass == 0   ? (!c->system && c->process == pid)
-                           : pass == 1 ? (!c->system && (c->style & CS_GLOBALCLASS) != 0)
-                                       : c->system;
-            if (in_pass && matches(*c)) return c;
-        }
-    return nullptr;
-}
 
 // Default position for CW_USEDEFAULT: cascading from the top left, as the desktop places new windows.
 void DefaultPlacement(int& x, int& y, int& cx, int& cy, bool pos_default, bool size_default) {
@@ -59,20 +32,27 @@ void SendDestroyMessages(const std::shared_ptr<Window>& w) {
         if (c->alive()) SendDestroyMessages(c);
 }
 
-void FreeWindow(const std::shared_ptr<Window>& w) {
+// How a window leaves: with WM_NCDESTROY (DestroyWindow, a thread that ends), or without any message
+// when nothing of its process runs any more.
+enum class Teardown { WithMessages, Silent };
+
+// Frees a window and its children (children first): its timers, capture, foreground, activation and
+// focus go with it, and its handle stops working.
+void FreeWindow(const std::shared_ptr<Window>& w, Teardown how = Teardown::WithMessages) {
     auto children = w->children;
     for (auto& c : children)
-        if (c->state != Window::State::Destroyed) FreeWindow(c);
+        if (c->state != Window::State::Destroyed) FreeWindow(c, how);
     UserState& st = State();
-    if (sim::Thread* t = sim::RequireSession().FindThread(w->thread)) {
+    sim::Thread* t = sim::RequireSession().FindThread(w->thread);
+    if (t) {
         auto& timers = QueueOf(t).timers;
         std::erase_if(timers, [&](const Timer& tm) { return tm.hwnd == w->hwnd(); });
     }
-    Send(w.get(), WM_NCDESTROY, 0, 0);
+    if (how == Teardown::WithMessages) Send(w.get(), WM_NCDESTROY, 0, 0);
     w->state = Window::State::Destroyed;
     if (st.capture == w->hwnd()) st.capture = nullptr;
     if (st.foreground == w->hwnd()) st.foreground = nullptr;
-    if (sim::Thread* t = sim::RequireSession().FindThread(w->thread)) {
+    if (t) {
         Queue& q = QueueOf(t);
         if (q.active == w->hwnd()) q.active = nullptr;
         if (q.focus == w->hwnd()) q.focus = nullptr;
@@ -89,46 +69,6 @@ bool IsDescendantOrSelf(Window* ancestor, Window* w) {
 }
 
 } // namespace
-
-RECT NonClientInsets(const Window& w) {
-    RECT r{0, 0, 0, 0};
-    int border = 0;
-    if (w.style & WS_THICKFRAME)
-        border = 4;
-    else if ((w.style & WS_DLGFRAME) || (w.ex_style & WS_EX_DLGMODALFRAME))
-        border = 3;
-    else if (w.style & WS_BORDER)
-        border = 1;
-    if (w.ex_style & WS_EX_CLIENTEDGE) border += 2;
-    r = {border, border, border, border};
-    if ((w.style & WS_CAPTION) == WS_CAPTION) r.top += (w.ex_style & WS_EX_TOOLWINDOW) ? 15 : 18;
-    if (!w.is_child() && w.menu) r.top += 19;
-    return r;
-}
-
-RECT ScreenRect(const Window& w) {
-    RECT r = w.rect;
-    for (const Window* p = w.parent; p && p != Desktop(); p = p->parent) {
-        RECT c = ScreenClientRect(*p);
-        r.left += c.left;
-        r.right += c.left;
-        r.top += c.top;
-        r.bottom += c.top;
-        break; // ScreenClientRect of the parent already accounts for its own ancestors
-    }
-    return r;
-}
-
-RECT ScreenClientRect(const Window& w) {
-    if (&w == Desktop()) return w.rect;
-    RECT r = ScreenRect(w);
-    if (w.style & WS_MINIMIZE) return {r.left, r.top, r.left, r.top};
-    RECT in = NonClientInsets(w);
-    RECT c{r.left + in.left, r.top + in.top, r.right - in.right, r.bottom - in.bottom};
-    if (c.right < c.left) c.right = c.left;
-    if (c.bottom < c.top) c.bottom = c.top;
-    return c;
-}
 
 void LinkWindow(Window* parent, const std::shared_ptr<Window>& w, HWND insert_after) {
     UnlinkWindow(w.get());
@@ -190,117 +130,35 @@ void DestroyWindowsOfThread(DWORD thread) {
         }
 }
 
+void ForgetProcess(DWORD process_id) {
+    sim::Session& s = sim::RequireSession();
+    if (!s.state().Find<UserState>()) return;
+    UserState& st = State();
+    ForgetHooksOfProcess(process_id);
+    std::vector<std::shared_ptr<Window>> gone;
+    for (auto& [h, w] : st.windows)
+        if (w->process == process_id && w.get() != Desktop() &&
+            (!w->is_child() || !w->parent || w->parent->process != process_id))
+            gone.push_back(w);
+    for (auto& w : gone) {
+        if (w->state == Window::State::Destroyed) continue;
+        if (!w->is_child()) {
+            sim::Process* p = s.FindProcess(process_id);
+            s.transcript().Add("window.destroy", "\"" + w->cls->name + "\" \"" + w->text + "\" in " +
+                                                     (p ? p->module_file_name() : std::string()));
+        }
+        FreeWindow(w, Teardown::Silent);
+    }
+    std::erase_if(st.classes, [&](const std::shared_ptr<WindowClass>& c) {
+        return !c->system && c->process == process_id && c->windows == 0;
+    });
+}
+
 } // namespace w95::user
 
 namespace w95 {
 
 using namespace user;
-
-// ---- classes ----
-
-ATOM RegisterClassA(const WNDCLASSA* wc) {
-    if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName ||
-        wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbClsExtra > 40000 || wc->cbWndExtra > 40000) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    UserState& st = State();
-    DWORD pid = sim::CurrentProcess()->id();
-    for (auto& c : st.classes)
-        if (!c->system && SameName(c->name, wc->lpszClassName) &&
-            (c->process == pid || ((c->style & CS_GLOBALCLASS) && (wc->style & CS_GLOBALCLASS)))) {
-            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-            return 0;
-        }
-    auto c = std::make_shared<WindowClass>();
-    c->name = wc->lpszClassName;
-    c->atom = st.next_atom++;
-    c->style = wc->style;
-    c->proc = wc->lpfnWndProc;
-    c->cls_extra = wc->cbClsExtra;
-    c->wnd_extra = wc->cbWndExtra;
-    c->instance = wc->hInstance;
-    c->icon = wc->hIcon;
-    c->cursor = wc->hCursor;
-    c->background = wc->hbrBackground;
-    c->menu_name = wc->lpszMenuName;
-    c->process = pid;
-    c->extra.assign(static_cast<std::size_t>(wc->cbClsExtra), 0);
-    st.classes.push_back(c);
-    return c->atom;
-}
-
-BOOL UnregisterClassA(LPCSTR lpClassName, HINSTANCE) {
-    UserState& st = State();
-    auto c = LookupClass(lpClassName);
-    if (!c || c->system) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    if (c->windows > 0) {
-        SetLastError(ERROR_CLASS_HAS_WINDOWS);
-        return FALSE;
-    }
-    std::erase(st.classes, c);
-    return TRUE;
-}
-
-BOOL GetClassInfoA(HINSTANCE, LPCSTR lpClassName, LPWNDCLASSA wc) {
-    auto c = LookupClass(lpClassName);
-    if (!c || !wc) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    wc->style = c->style;
-    wc->lpfnWndProc = c->proc;
-    wc->cbClsExtra = c->cls_extra;
-    wc->cbWndExtra = c->wnd_extra;
-    wc->hInstance = c->instance;
-    wc->hIcon = c->icon;
-    wc->hCursor = c->cursor;
-    wc->hbrBackground = c->background;
-    wc->lpszMenuName = c->menu_name;
-    wc->lpszClassName = c->name.c_str();
-    return TRUE;
-}
-
-int GetClassNameA(HWND hWnd, LPSTR buf, int max) {
-    Window* w = Require(hWnd);
-    if (!w || !buf || max <= 0) {
-        if (w) SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::size_t n = std::min<std::size_t>(w->cls->name.size(), static_cast<std::size_t>(max - 1));
-    std::memcpy(buf, w->cls->name.data(), n);
-    buf[n] = '\0';
-    return static_cast<int>(n);
-}
-
-DWORD GetClassLongA(HWND hWnd, int index) {
-    Window* w = Require(hWnd);
-    if (!w) return 0;
-    const WindowClass& c = *w->cls;
-    switch (index) {
-    case GCL_STYLE:
-        return c.style;
-    case GCL_CBWNDEXTRA:
-        return static_cast<DWORD>(c.wnd_extra);
-    case GCL_CBCLSEXTRA:
-        return static_cast<DWORD>(c.cls_extra);
-    case GCL_WNDPROC:
-        return static_cast<DWORD>(ProcValue(c.proc));
-    case GCW_ATOM:
-        return c.atom;
-    default:
-        if (index >= 0 && static_cast<std::size_t>(index) + 4 <= c.extra.size()) {
-            DWORD v;
-            std::memcpy(&v, c.extra.data() + index, 4);
-            return v;
-        }
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-}
 
 // ---- creation and destruction ----
 
@@ -628,7 +486,8 @@ HWND FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCST
             continue;
         }
         if (!c->alive()) continue;
-        if (lpszClass && !(IS_INTRESOURCE(lpszClass) ? c->cls == cls : SameName(c->cls->name, lpszClass)))
+        if (lpszClass &&
+            !(IS_INTRESOURCE(lpszClass) ? c->cls == cls : SameClassName(c->cls->name, lpszClass)))
             continue;
         if (lpszWindow && c->text != lpszWindow) continue;
         return c->hwnd();
@@ -683,216 +542,6 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD pid) {
     return w->thread;
 }
 
-// ---- window longs ----
-
-namespace {
-bool ExtraRange(Window* w, int index, std::size_t size) {
-    return index >= 0 && static_cast<std::size_t>(index) + size <= w->extra.size();
-}
-} // namespace
-
-LONG_PTR GetWindowLongPtrA(HWND hWnd, int index) {
-    Window* w = Require(hWnd);
-    if (!w) return 0;
-    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, false, true, 0, &r))
-        return static_cast<LONG_PTR>(r);
-    switch (index) {
-    case GWLP_WNDPROC:
-        return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE:
-        return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(GetParent(hWnd));
-    case GWL_STYLE:
-        return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE:
-        return static_cast<LONG>(w->ex_style);
-    case GWLP_USERDATA:
-        return w->user_data;
-    case GWLP_ID:
-        return static_cast<LONG_PTR>(w->is_child() ? w->id : reinterpret_cast<UINT_PTR>(w->menu));
-    default:
-        if (ExtraRange(w, index, sizeof(LONG_PTR))) {
-            LONG_PTR v;
-            std::memcpy(&v, w->extra.data() + index, sizeof v);
-            return v;
-        }
-        if (ExtraRange(w, index, 4)) {
-            LONG v;
-            std::memcpy(&v, w->extra.data() + index, 4);
-            return v;
-        }
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-}
-
-LONG GetWindowLongA(HWND hWnd, int index) {
-    Window* w = Require(hWnd);
-    if (!w) return 0;
-    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, false, false, 0, &r))
-        return static_cast<LONG>(r);
-    if (index == GWL_WNDPROC) return ProcValue(w->proc);
-    if (index == GWLP_USERDATA) return static_cast<LONG>(w->user_data);
-    if (index == GWLP_HINSTANCE || index == GWLP_HWNDPARENT || index == GWLP_ID)
-        return static_cast<LONG>(GetWindowLongPtrA(hWnd, index));
-    if (index >= 0) {
-        if (!ExtraRange(w, index, 4)) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        LONG v;
-        std::memcpy(&v, w->extra.data() + index, 4);
-        return v;
-    }
-    return static_cast<LONG>(GetWindowLongPtrA(hWnd, index));
-}
-
-namespace {
-
-LONG_PTR SetStyle(Window* w, int index, DWORD value) {
-    DWORD& field = index == GWL_STYLE ? w->style : w->ex_style;
-    DWORD old = field;
-    struct {
-        DWORD old_style, new_style;
-    } ss{old, value};
-    Send(w, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
-    if (!w->alive()) return static_cast<LONG>(old);
-    field = ss.new_style;
-    Send(w, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&ss));
-    return static_cast<LONG>(old);
-}
-
-} // namespace
-
-LONG_PTR SetWindowLongPtrA(HWND hWnd, int index, LONG_PTR value) {
-    Window* w = Require(hWnd);
-    if (!w) return 0;
-    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, true, true, value, &r))
-        return static_cast<LONG_PTR>(r);
-    if (w == Desktop()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
-    }
-    switch (index) {
-    case GWLP_WNDPROC: {
-        // Only the window's own process may replace its procedure.
-        if (w->process != sim::CurrentProcess()->id()) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return 0;
-        }
-        WNDPROC np = ResolveProc(reinterpret_cast<WNDPROC>(value));
-        if (!np) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        WNDPROC old = w->proc;
-        w->proc = np;
-        return reinterpret_cast<LONG_PTR>(old);
-    }
-    case GWLP_HINSTANCE: {
-        auto old = w->instance;
-        w->instance = reinterpret_cast<HINSTANCE>(value);
-        return reinterpret_cast<LONG_PTR>(old);
-    }
-    case GWLP_HWNDPARENT: {
-        if (w->is_child()) return reinterpret_cast<LONG_PTR>(SetParent(hWnd, reinterpret_cast<HWND>(value)));
-        HWND old = w->owner;
-        Window* o = reinterpret_cast<HWND>(value) ? Find(reinterpret_cast<HWND>(value)) : nullptr;
-        w->owner = o && o != Desktop() ? TopLevel(o)->hwnd() : nullptr;
-        return reinterpret_cast<LONG_PTR>(old);
-    }
-    case GWL_STYLE:
-    case GWL_EXSTYLE:
-        return SetStyle(w, index, static_cast<DWORD>(value));
-    case GWLP_USERDATA: {
-        LONG_PTR old = w->user_data;
-        w->user_data = value;
-        return old;
-    }
-    case GWLP_ID: {
-        LONG_PTR old;
-        if (w->is_child()) {
-            old = static_cast<LONG_PTR>(w->id);
-            w->id = static_cast<UINT_PTR>(value);
-        } else {
-            old = reinterpret_cast<LONG_PTR>(w->menu);
-            w->menu = reinterpret_cast<HMENU>(value);
-        }
-        return old;
-    }
-    default:
-        if (ExtraRange(w, index, sizeof(LONG_PTR))) {
-            LONG_PTR old;
-            std::memcpy(&old, w->extra.data() + index, sizeof old);
-            std::memcpy(w->extra.data() + index, &value, sizeof value);
-            return old;
-        }
-        if (ExtraRange(w, index, 4)) {
-            LONG old, v = static_cast<LONG>(value);
-            std::memcpy(&old, w->extra.data() + index, 4);
-            std::memcpy(w->extra.data() + index, &v, 4);
-            return old;
-        }
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-}
-
-LONG SetWindowLongA(HWND hWnd, int index, LONG value) {
-    Window* w = Require(hWnd);
-    if (!w) return 0;
-    if (LONG_PTR r; index >= 0 && DialogWindowLong(w, index, true, false, value, &r))
-        return static_cast<LONG>(r);
-    if (index == GWL_WNDPROC) {
-        WNDPROC np =
-            ResolveProc(reinterpret_cast<WNDPROC>(static_cast<ULONG_PTR>(static_cast<ULONG>(value))));
-        if (!np || (static_cast<ULONG>(value) >> 16) != 0xFFFF) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        WNDPROC old = w->proc;
-        if (!SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(np))) return 0;
-        return ProcValue(old);
-    }
-    if (index >= 0) {
-        if (!ExtraRange(w, index, 4)) {
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
-        }
-        LONG old;
-        std::memcpy(&old, w->extra.data() + index, 4);
-        std::memcpy(w->extra.data() + index, &value, 4);
-        return old;
-    }
-    return static_cast<LONG>(SetWindowLongPtrA(hWnd, index, value));
-}
-
-WORD GetWindowWord(HWND hWnd, int index) {
-    Window* w = Require(hWnd);
-    if (!w) return 0;
-    if (!ExtraRange(w, index, 2)) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    WORD v;
-    std::memcpy(&v, w->extra.data() + index, 2);
-    return v;
-}
-
-WORD SetWindowWord(HWND hWnd, int index, WORD value) {
-    Window* w = Require(hWnd);
-    if (!w) return 0;
-    if (!ExtraRange(w, index, 2)) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    WORD old;
-    std::memcpy(&old, w->extra.data() + index, 2);
-    std::memcpy(w->extra.data() + index, &value, 2);
-    return old;
-}
-
 int GetDlgCtrlID(HWND hWnd) {
     Window* w = Require(hWnd);
     return w && w->is_child() ? static_cast<int>(w->id) : 0;
@@ -907,117 +556,4 @@ HWND GetDlgItem(HWND hDlg, int id) {
     return nullptr;
 }
 
-// ---- properties ----
-
-BOOL SetPropA(HWND hWnd, LPCSTR name, HANDLE data) {
-    Window* w = Require(hWnd);
-    if (!w || !name) return FALSE;
-    std::string key =
-        IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : Upper(name);
-    w->props[key] = data;
-    return TRUE;
-}
-
-HANDLE GetPropA(HWND hWnd, LPCSTR name) {
-    Window* w = Find(hWnd);
-    if (!w || !name) return nullptr;
-    std::string key =
-        IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : Upper(name);
-    auto it = w->props.find(key);
-    return it == w->props.end() ? nullptr : it->second;
-}
-
-HANDLE RemovePropA(HWND hWnd, LPCSTR name) {
-    Window* w = Find(hWnd);
-    if (!w || !name) return nullptr;
-    std::string key =
-        IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : Upper(name);
-    auto it = w->props.find(key);
-    if (it == w->props.end()) return nullptr;
-    HANDLE h = it->second;
-    w->props.erase(it);
-    return h;
-}
-
 } // namespace w95
-
-namespace w95::user {
-
-namespace {
-
-void SilentFree(const std::shared_ptr<Window>& w) {
-    auto children = w->children;
-    for (auto& c : children)
-        SilentFree(c);
-    UserState& st = State();
-    w->state = Window::State::Destroyed;
-    if (st.capture == w->hwnd()) st.capture = nullptr;
-    if (st.foreground == w->hwnd()) st.foreground = nullptr;
-    UnlinkWindow(w.get());
-    if (w->cls) --w->cls->windows;
-    st.windows.erase(w->handle);
-}
-
-} // namespace
-
-void ForgetProcess(DWORD process_id) {
-    sim::Session& s = sim::RequireSession();
-    if (!s.state().Find<UserState>()) return;
-    UserState& st = State();
-    for (std::size_t k = 0; k < st.hooks.size(); ++k) {
-        for (auto& hk : st.hooks[k]) {
-            sim::Thread* t = hk->thread ? s.FindThread(hk->thread) : nullptr;
-            if (hk->installer_process == process_id ||
-                (t && t->process() && t->process()->id() == process_id))
-                hk->dead = true;
-        }
-        std::erase_if(st.hooks[k], [](const std::shared_ptr<Hook>& h) { return h->dead && h->calls == 0; });
-    }
-    std::vector<std::shared_ptr<Window>> gone;
-    for (auto& [h, w] : st.windows)
-        if (w->process == process_id && w.get() != Desktop() &&
-            (!w->is_child() || !w->parent || w->parent->process != process_id))
-            gone.push_back(w);
-    for (auto& w : gone) {
-        if (w->state == Window::State::Destroyed) continue;
-        if (!w->is_child()) {
-            sim::Process* p = s.FindProcess(process_id);
-            s.transcript().Add("window.destroy", "\"" + w->cls->name + "\" \"" + w->text + "\" in " +
-                                                     (p ? p->module_file_name() : std::string()));
-        }
-        SilentFree(w);
-    }
-    std::erase_if(st.classes, [&](const std::shared_ptr<WindowClass>& c) {
-        return !c->system && c->process == process_id && c->windows == 0;
-    });
-}
-
-} // namespace w95::user
-
-namespace w95::user {
-
-ATOM RegisterSystemClass(const WNDCLASSA& wc) {
-    if (!wc.lpszClassName || IS_INTRESOURCE(wc.lpszClassName)) return 0;
-    UserState& st = State();
-    std::erase_if(st.classes, [&](const std::shared_ptr<WindowClass>& c) {
-        return c->system && SameName(c->name, wc.lpszClassName) && c->windows == 0;
-    });
-    auto c = std::make_shared<WindowClass>();
-    c->name = wc.lpszClassName;
-    c->atom = st.next_atom++;
-    c->style = wc.style;
-    c->proc = wc.lpfnWndProc;
-    c->cls_extra = wc.cbClsExtra;
-    c->wnd_extra = wc.cbWndExtra;
-    c->instance = wc.hInstance;
-    c->icon = wc.hIcon;
-    c->cursor = wc.hCursor;
-    c->background = wc.hbrBackground;
-    c->menu_name = wc.lpszMenuName;
-    c->system = true;
-    c->extra.assign(static_cast<std::size_t>(std::max(0, wc.cbClsExtra)), 0);
-    st.classes.push_back(c);
-    return c->atom;
-}
-
-} // namespace w95::user

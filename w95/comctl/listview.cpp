@@ -5,10 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "w95/comctl/internal.h"
 #include "w95/text/ansi_case.h"
-#include "w95/user/controls.h"
 
-namespace w95::user {
+namespace w95::comctl {
+
+using namespace user;
 
 namespace {
 
@@ -23,18 +25,20 @@ struct LvItem {
     int image = 0;
 };
 
-struct ListViewData : ControlData {
+void EndEdit(HWND h, bool commit);
+
+struct ListViewData : LabelEditHost {
     std::vector<LvItem> items;
     int columns = 0;
-    HWND edit = nullptr;
     int editing = -1;
-    WNDPROC edit_prev = nullptr;
     // mouse tracking: a button went down on an item
     bool tracking = false;
     bool right = false;
     int down_item = -1;
     POINT down_pt{};
     bool was_selected = false;
+
+    void EndLabelEdit(HWND h, bool commit) override { EndEdit(h, commit); }
 };
 
 DWORD StyleOf(HWND h) {
@@ -109,16 +113,13 @@ void SelectOnly(HWND h, int i) {
     ApplyState(h, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-LRESULT LabelEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp);
-
-void EndLabelEdit(HWND h, bool commit) {
+void EndEdit(HWND h, bool commit) {
     ListViewData* d = FindData<ListViewData>(h);
     if (!d || !d->edit) return;
-    HWND e = d->edit;
+    std::string text;
+    HWND e = DetachLabelEdit(*d, &text);
     int item = d->editing;
-    d->edit = nullptr;
     d->editing = -1;
-    std::string text = TextOf(e);
     NMLVDISPINFOA di{};
     di.item.mask = LVIF_TEXT | LVIF_PARAM;
     di.item.iItem = item;
@@ -130,15 +131,13 @@ void EndLabelEdit(HWND h, bool commit) {
     d = FindData<ListViewData>(h);
     if (d && commit && keep && item >= 0 && item < static_cast<int>(d->items.size()))
         d->items[static_cast<std::size_t>(item)].text = text;
-    // The control takes the focus back from its edit.
-    if (GetFocus() == e && IsWindow(h)) SetFocus(h);
-    DestroyWindow(e);
+    CloseLabelEdit(h, e);
 }
 
-HWND BeginLabelEdit(HWND h, int item) {
+HWND BeginEdit(HWND h, int item) {
     ListViewData* d = FindData<ListViewData>(h);
     if (!d || item < 0 || item >= static_cast<int>(d->items.size())) return nullptr;
-    if (d->edit) EndLabelEdit(h, true);
+    if (d->edit) EndEdit(h, true);
     d = FindData<ListViewData>(h);
     if (!d) return nullptr;
     NMLVDISPINFOA di{};
@@ -152,40 +151,11 @@ HWND BeginLabelEdit(HWND h, int item) {
     if (NotifyParent(h, LVN_BEGINLABELEDITA, &di.hdr)) return nullptr; // the parent refused the edit
     d = FindData<ListViewData>(h);
     if (!d || item >= static_cast<int>(d->items.size())) return nullptr;
-    RECT c;
-    GetClientRect(h, &c);
-    HWND e = CreateWindowExA(0, "Edit", d->items[static_cast<std::size_t>(item)].text.c_str(),
-                             WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 0, item * kRow, c.right,
-                             kRow, h, nullptr, nullptr, nullptr);
-    d = FindData<ListViewData>(h);
-    if (!e || !d) return nullptr;
-    d->edit = e;
     d->editing = item;
-    d->edit_prev = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
-    SetFocus(e);
-    SendMessageA(e, EM_SETSEL, 0, -1);
+    HWND e = OpenLabelEdit(h, d->items[static_cast<std::size_t>(item)].text, item * kRow, kRow);
+    if (!e)
+        if (ListViewData* dd = FindData<ListViewData>(h)) dd->editing = -1;
     return e;
-}
-
-LRESULT LabelEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
-    HWND lv = GetParent(e);
-    ListViewData* d = lv ? FindData<ListViewData>(lv) : nullptr;
-    WNDPROC prev = d && d->edit_prev ? d->edit_prev : &EditWndProc;
-    if (d && d->edit == e) {
-        if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_HASSETSEL;
-        if (msg == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE)) {
-            EndLabelEdit(lv, wp == VK_RETURN);
-            return 0;
-        }
-        if (msg == WM_CHAR && (wp == '\r' || wp == 0x1B)) return 0;
-        if (msg == WM_KILLFOCUS) {
-            LRESULT r = CallWindowProcA(prev, e, msg, wp, lp);
-            EndLabelEdit(lv, true);
-            return r;
-        }
-    }
-    return CallWindowProcA(prev, e, msg, wp, lp);
 }
 
 int Insert(HWND h, ListViewData& d, const LVITEMA& it) {
@@ -225,7 +195,7 @@ void FillItem(const LvItem& src, LVITEMA& out) {
 void TrackDown(HWND h, POINT p, bool right) {
     ListViewData* d = FindData<ListViewData>(h);
     if (!d) return;
-    if (d->edit) EndLabelEdit(h, true);
+    if (d->edit) EndEdit(h, true);
     SetFocus(h);
     d = FindData<ListViewData>(h);
     if (!d) return;
@@ -296,7 +266,7 @@ LRESULT ListViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         NotifyParent(h, right ? NM_RCLICK : NM_CLICK, &nm.hdr);
         // A click on the label of the item that already had the selection and the focus starts editing it.
         if (!right && was && item >= 0 && (StyleOf(h) & LVS_EDITLABELS) && IsWindow(h))
-            BeginLabelEdit(h, item);
+            BeginEdit(h, item);
         return 0;
     }
     case WM_LBUTTONDBLCLK:
@@ -335,7 +305,7 @@ LRESULT ListViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             SelectOnly(h, n - 1);
             break;
         case VK_F2:
-            if (focus >= 0 && (StyleOf(h) & LVS_EDITLABELS)) BeginLabelEdit(h, focus);
+            if (focus >= 0 && (StyleOf(h) & LVS_EDITLABELS)) BeginEdit(h, focus);
             break;
         case VK_RETURN: {
             NMHDR hdr{};
@@ -368,7 +338,7 @@ LRESULT ListViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         ListViewData& d = DataOf<ListViewData>(h);
         int i = static_cast<int>(static_cast<INT_PTR>(wp));
         if (i < 0 || i >= static_cast<int>(d.items.size())) return FALSE;
-        if (d.editing == i) EndLabelEdit(h, false);
+        if (d.editing == i) EndEdit(h, false);
         NMLISTVIEW nm = MakeNm(i, d);
         NotifyParent(h, LVN_DELETEITEM, &nm.hdr);
         ListViewData* dd = FindData<ListViewData>(h);
@@ -379,7 +349,7 @@ LRESULT ListViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case LVM_DELETEALLITEMS: {
         ListViewData& d = DataOf<ListViewData>(h);
-        if (d.edit) EndLabelEdit(h, false);
+        if (d.edit) EndEdit(h, false);
         NMLISTVIEW nm = MakeNm(-1, d);
         NotifyParent(h, LVN_DELETEALLITEMS, &nm.hdr);
         if (ListViewData* dd = FindData<ListViewData>(h)) dd->items.clear();
@@ -500,10 +470,10 @@ LRESULT ListViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_EDITLABELA: {
         int i = static_cast<int>(static_cast<INT_PTR>(wp));
         if (i == -1) {
-            EndLabelEdit(h, false);
+            EndEdit(h, false);
             return 0;
         }
-        return reinterpret_cast<LRESULT>(BeginLabelEdit(h, i));
+        return reinterpret_cast<LRESULT>(BeginEdit(h, i));
     }
     case LVM_GETEDITCONTROL:
         return reinterpret_cast<LRESULT>(DataOf<ListViewData>(h).edit);
@@ -521,4 +491,4 @@ LRESULT ListViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-} // namespace w95::user
+} // namespace w95::comctl

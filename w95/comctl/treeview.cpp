@@ -5,9 +5,11 @@
 #include <map>
 #include <vector>
 
-#include "w95/user/controls.h"
+#include "w95/comctl/internal.h"
 
-namespace w95::user {
+namespace w95::comctl {
+
+using namespace user;
 
 namespace {
 
@@ -23,18 +25,20 @@ struct TvNode {
     int image = 0, selected_image = 0, c_children = 0;
 };
 
-struct TreeData : ControlData {
+void EndEdit(HWND h, bool commit);
+
+struct TreeData : LabelEditHost {
     std::map<ULONG, TvNode> nodes;
     std::vector<ULONG> roots;
     ULONG next = 1;
     ULONG caret = 0, drop = 0;
-    HWND edit = nullptr;
     ULONG editing = 0;
-    WNDPROC edit_prev = nullptr;
     bool tracking = false, right = false;
     ULONG down_item = 0;
     POINT down_pt{};
     bool was_caret = false;
+
+    void EndLabelEdit(HWND h, bool commit) override { EndEdit(h, commit); }
 };
 
 HTREEITEM H(ULONG id) {
@@ -163,16 +167,13 @@ void Delete(HWND h, TreeData& d, ULONG id) {
     dd->nodes.erase(id);
 }
 
-LRESULT TreeEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp);
-
 void EndEdit(HWND h, bool commit) {
     TreeData* d = FindData<TreeData>(h);
     if (!d || !d->edit) return;
-    HWND e = d->edit;
+    std::string text;
+    HWND e = DetachLabelEdit(*d, &text);
     ULONG id = d->editing;
-    d->edit = nullptr;
     d->editing = 0;
-    std::string text = TextOf(e);
     NMTVDISPINFOA di{};
     di.item.mask = TVIF_TEXT | TVIF_HANDLE | TVIF_PARAM;
     di.item.hItem = H(id);
@@ -183,9 +184,7 @@ void EndEdit(HWND h, bool commit) {
     d = FindData<TreeData>(h);
     if (d && commit && keep)
         if (TvNode* n = Node(*d, id)) n->text = text;
-    // The control takes the focus back from its edit.
-    if (GetFocus() == e && IsWindow(h)) SetFocus(h);
-    DestroyWindow(e);
+    CloseLabelEdit(h, e);
 }
 
 HWND BeginEdit(HWND h, ULONG id) {
@@ -210,39 +209,11 @@ HWND BeginEdit(HWND h, ULONG id) {
     if (!n) return nullptr;
     auto v = VisibleItems(*d);
     int row = static_cast<int>(std::find(v.begin(), v.end(), id) - v.begin());
-    RECT c;
-    GetClientRect(h, &c);
-    HWND e = CreateWindowExA(0, "Edit", n->text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                             0, row * kRow, c.right, kRow, h, nullptr, nullptr, nullptr);
-    d = FindData<TreeData>(h);
-    if (!e || !d) return nullptr;
-    d->edit = e;
     d->editing = id;
-    d->edit_prev = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeEditProc)));
-    SetFocus(e);
-    SendMessageA(e, EM_SETSEL, 0, -1);
+    HWND e = OpenLabelEdit(h, n->text, row * kRow, kRow);
+    if (!e)
+        if (TreeData* dd = FindData<TreeData>(h)) dd->editing = 0;
     return e;
-}
-
-LRESULT TreeEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
-    HWND tv = GetParent(e);
-    TreeData* d = tv ? FindData<TreeData>(tv) : nullptr;
-    WNDPROC prev = d && d->edit_prev ? d->edit_prev : &EditWndProc;
-    if (d && d->edit == e) {
-        if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_HASSETSEL;
-        if (msg == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE)) {
-            EndEdit(tv, wp == VK_RETURN);
-            return 0;
-        }
-        if (msg == WM_CHAR && (wp == '\r' || wp == 0x1B)) return 0;
-        if (msg == WM_KILLFOCUS) {
-            LRESULT r = CallWindowProcA(prev, e, msg, wp, lp);
-            EndEdit(tv, true);
-            return r;
-        }
-    }
-    return CallWindowProcA(prev, e, msg, wp, lp);
 }
 
 ULONG NextItem(TreeData& d, UINT flag, ULONG id) {
@@ -539,4 +510,4 @@ LRESULT TreeViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-} // namespace w95::user
+} // namespace w95::comctl
