@@ -143,6 +143,48 @@ DWORD MoveAside(const char* path, TemporaryNames& names, std::string& aside) {
     return error;
 }
 
+// The attributes of the file at `path` and whether it exists; ERROR_ACCESS_DENIED for a folder or a refused
+// read-only file, the look-up's error when the folder cannot be reached.
+DWORD ExaminePath(const char* path, ReadOnlyFile read_only, DWORD& attributes, bool& existed) {
+    attributes = GetFileAttributesA(path);
+    existed = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!existed) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) return error == ERROR_SUCCESS ? ERROR_PATH_NOT_FOUND : error;
+        return ERROR_SUCCESS;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        ((attributes & FILE_ATTRIBUTE_READONLY) && read_only == ReadOnlyFile::Refuse))
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+// The folder's replacement lock, held while the object lives (closing the handle lets it go).
+class ReplacementLock {
+public:
+    DWORD Acquire(const std::string& folder) {
+        const std::string name = folder + kReplaceLockFileName;
+        file_ = ScopedFile(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                       FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (!file_.valid()) return LastErrorOr();
+        // Windows 95 has no waiting lock; its programs try LockFile again and again. LockFileWithin does
+        // that with a bound, giving other programs (in this session or another) their turn meanwhile.
+        if (!LockFileWithin(file_.get(), 0, 0, 1, 0, kReplaceLockWaitMs))
+            return LastErrorOr(ERROR_LOCK_VIOLATION);
+        locked_ = true;
+        return ERROR_SUCCESS;
+    }
+    ~ReplacementLock() {
+        // Closing the handle (ScopedFile) releases the lock too; unlocking first keeps the order plain.
+        if (locked_) (void)UnlockFile(file_.get(), 0, 0, 1, 0);
+    }
+
+private:
+    ScopedFile file_;
+    bool locked_ = false;
+};
+
 } // namespace
 
 DWORD ReplaceFileContents(const char* path, std::string_view bytes, ReadOnlyFile read_only) {
@@ -150,20 +192,21 @@ DWORD ReplaceFileContents(const char* path, std::string_view bytes, ReadOnlyFile
     const std::string folder = FolderOf(path);
     if (folder.size() + 12 >= MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
 
-    const DWORD attributes = GetFileAttributesA(path);
-    const bool existed = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!existed) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND) return error == ERROR_SUCCESS ? ERROR_PATH_NOT_FOUND : error;
-    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-               ((attributes & FILE_ATTRIBUTE_READONLY) && read_only == ReadOnlyFile::Refuse)) {
-        return ERROR_ACCESS_DENIED;
-    }
+    // What is there decides first, so that a refusal leaves even the lock file uncreated; it is looked at
+    // again under the lock, since another program may have replaced the file meanwhile.
+    DWORD attributes = 0;
+    bool existed = false;
+    DWORD error = ExaminePath(path, read_only, attributes, existed);
+    if (error != ERROR_SUCCESS) return error;
+    ReplacementLock lock;
+    error = lock.Acquire(folder);
+    if (error != ERROR_SUCCESS) return error;
+    error = ExaminePath(path, read_only, attributes, existed);
+    if (error != ERROR_SUCCESS) return error;
 
-    // 1. The new file, complete, under a name of its own.
+    // 1. The new file, complete, under a name of its own, while no other program replaces a file here.
     TemporaryNames names(folder);
     std::string temp;
-    DWORD error = ERROR_SUCCESS;
     ScopedFile file = CreateTemporary(names, temp, error);
     if (!file.valid()) return error;
     error = WriteAndClose(file, bytes);

@@ -40,6 +40,12 @@ inline constexpr w95::DWORD kNoSizeLimit = 0xFFFFFFFF;
 [[nodiscard]] w95::DWORD ReadWholeFile(const char* path, std::string& bytes,
                                        w95::DWORD max_size = kNoSizeLimit);
 
+// How long a writer waits for another program's replacement in the same folder to end.
+inline constexpr w95::DWORD kReplaceLockWaitMs = 10000;
+// The file beside replaced files whose first byte every writer on the machine locks while it replaces a
+// file of that folder. It is created hidden when missing and stays (it is never replaced or removed).
+inline constexpr char kReplaceLockFileName[] = "~BV.LCK";
+
 // Whether a read-only file may be replaced (it keeps its attributes, read-only included) or is refused.
 enum class ReadOnlyFile { Refuse, Replace };
 
@@ -49,8 +55,11 @@ enum class ReadOnlyFile { Refuse, Replace };
 //  2. the old file steps aside under another name of its own, the new one takes its name, and the old
 //     one goes; when the new one cannot take its place the old one comes back;
 //  3. the file keeps the attributes it had (hidden, system, read-only).
-// ERROR_SUCCESS, or the Windows error of the step that failed (ERROR_ACCESS_DENIED for a folder or a
-// refused read-only file); the file is then as it was, and no temporary file is left behind.
+// Replacements in one folder are serialised across every program of the machine, in this or another
+// host process (the lock of kReplaceLockFileName, waited for at most kReplaceLockWaitMs). ERROR_SUCCESS,
+// or the Windows error of the step that failed (ERROR_ACCESS_DENIED for a folder or a refused read-only
+// file, ERROR_LOCK_VIOLATION when another program held the lock all that time); the file is then as it
+// was, and no temporary file is left behind.
 [[nodiscard]] w95::DWORD ReplaceFileContents(const char* path, std::string_view bytes,
                                              ReadOnlyFile read_only = ReadOnlyFile::Refuse);
 

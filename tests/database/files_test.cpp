@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/database.h"
+#include "database/safe_file.h"
 #include "tests/support/test_machine.h"
 #include "w95/windows.h"
 
@@ -144,7 +145,9 @@ TEST_F(DatabaseFiles, WriteThenReadKeepsEverythingAndLeavesNoScratchFiles) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(machine.drive('C') / "BV95" / "LOCAL"))
         names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"BV.DB"});
+    std::sort(names.begin(), names.end());
+    // The folder's replacement lock file stays; nothing else is left.
+    EXPECT_EQ(names, (std::vector<std::string>{"BV.DB", kReplaceLockFileName}));
 }
 
 TEST_F(DatabaseFiles, FilesBesideTheDatabaseAreNeverTouched) {
@@ -161,7 +164,7 @@ TEST_F(DatabaseFiles, FilesBesideTheDatabaseAreNeverTouched) {
     for (const auto& e : std::filesystem::directory_iterator(machine.drive('C') / "BV95" / "LOCAL"))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"BV.DB", "BV.DB.NEW", "bv.db.Old"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"BV.DB", "BV.DB.NEW", "bv.db.Old", kReplaceLockFileName}));
 }
 
 TEST_F(DatabaseFiles, AHiddenDatabaseStaysHidden) {

@@ -9,6 +9,7 @@
 
 #include "database/database.h"
 #include "database/list_file.h"
+#include "database/safe_file.h"
 #include "tests/support/test_machine.h"
 #include "w95/windows.h"
 
@@ -30,7 +31,8 @@ bv::OwnedStringList ListOf(const Lines& entries) {
 std::vector<std::string> FolderNames(const bvtest::TestMachine& m) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(m.drive('C') / "BV95" / "LOCAL"))
-        names.push_back(e.path().filename().string());
+        if (e.path().filename() != bv::kReplaceLockFileName) // the folder's lock file stays
+            names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -69,7 +69,9 @@ TEST(ReplaceFileContents, NewFileMissingFileAndAttributesKept) {
               ERROR_SUCCESS);
     EXPECT_EQ(m.ReadHostFile('C', "DATA/NEW.TXT"), "third");
     EXPECT_EQ(GetFileAttributesA("C:\\DATA\\NEW.TXT") & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(Names(m), (std::vector<std::string>{"KEEP", "NEW.TXT"}));
+    // The folder's lock file is made once, hidden, and stays.
+    EXPECT_EQ(Names(m), (std::vector<std::string>{"KEEP", "NEW.TXT", bv::kReplaceLockFileName}));
+    EXPECT_NE(GetFileAttributesA("C:\\DATA\\~BV.LCK") & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
 
 TEST(ReplaceFileContents, Refusals) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "database/safe_file.h"
 #include "setup/config_file.h"
 #include "tests/support/test_machine.h"
 #include "w95/windows.h"
@@ -14,7 +15,8 @@ namespace {
 std::vector<std::string> FilesOfDriveRoot(const bvtest::TestMachine& m) {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(m.drive('C')))
-        if (e.is_regular_file()) out.push_back(e.path().filename().string());
+        if (e.is_regular_file() && e.path().filename() != kReplaceLockFileName) // the lock file stays
+            out.push_back(e.path().filename().string());
     return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "database/database.h"
 #include "database/list_file.h"
+#include "database/safe_file.h"
 #include "setup/armature.h"
 #include "setup/host_module.h"
 #include "setup/rules.h"
@@ -428,7 +429,8 @@ TEST_F(Installer, ConfigSysGetsOneSwitchesAndOneDriverLineAtTheTop) {
     std::vector<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(m.drive('C')))
         if (e.is_regular_file()) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"CONFIG.SYS"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"CONFIG.SYS", kReplaceLockFileName})); // the lock file stays
 }
 
 TEST_F(Installer, MissingConfigSysIsWrittenNew) {

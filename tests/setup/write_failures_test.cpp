@@ -12,6 +12,7 @@
 
 #include "database/database.h"
 #include "database/list_file.h"
+#include "database/safe_file.h"
 #include "setup/config_file.h"
 #include "tests/support/test_machine.h"
 #include "w95/sim/fs_faults.h"
@@ -22,11 +23,11 @@ namespace {
 
 using Files = std::map<std::string, std::string>; // host path below the drive -> bytes
 
-// Every file below drive C:, by host path.
+// Every file below drive C:, by host path, but for the replacement lock files (made once, never removed).
 Files FilesOf(const bvtest::TestMachine& m) {
     Files files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(m.drive('C')))
-        if (e.is_regular_file())
+        if (e.is_regular_file() && e.path().filename() != kReplaceLockFileName)
             files[std::filesystem::relative(e.path(), m.drive('C')).generic_string()] =
                 m.ReadHostFile('C', std::filesystem::relative(e.path(), m.drive('C')).generic_string());
     return files;
