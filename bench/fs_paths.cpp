@@ -92,6 +92,42 @@ void BM_GetFullPathName(benchmark::State& state) {
 }
 BENCHMARK(BM_GetFullPathName);
 
+// Names that are no longer there, in a folder of N other files (a sweep over files already gone): each
+// miss is answered from the folder's index, not by reading the folder. Baseline: a bare stat of a missing
+// host file in the same folder.
+void MissFolder(std::size_t n) {
+    auto folder = Shared().dir / "C" / ("MISS" + std::to_string(n));
+    if (std::filesystem::exists(folder)) return;
+    std::filesystem::create_directories(folder);
+    for (std::size_t i = 0; i < n; ++i)
+        std::ofstream(folder / ("Kept File " + std::to_string(i) + ".doc")) << "x";
+}
+
+void BM_StatMissBaseline(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    MissFolder(n);
+    const std::string base = (Shared().dir / "C" / ("MISS" + std::to_string(n)) / "GONE").string();
+    struct stat st;
+    for (auto _ : state)
+        for (std::size_t i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(::stat((base + std::to_string(i) + ".DOC").c_str(), &st));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+BENCHMARK(BM_StatMissBaseline)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_GetFileAttributes_Misses(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    MissFolder(n);
+    const std::string base = "C:\\MISS" + std::to_string(n) + "\\GONE";
+    for (auto _ : state)
+        for (std::size_t i = 0; i < n; ++i)
+            if (w95::GetFileAttributesA((base + std::to_string(i) + ".DOC").c_str()) !=
+                w95::INVALID_FILE_ATTRIBUTES)
+                state.SkipWithError("found a missing file");
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+BENCHMARK(BM_GetFileAttributes_Misses)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <set>
 
 #include "w95/fs/fs_internal.h"
@@ -36,21 +39,46 @@ std::string ReadAlias(const std::string& host) {
 
 namespace {
 // Holds an exclusive lock on a host folder while its aliases are handed out, so that two programs give the
-// same entry the same alias and never one alias to two entries.
+// same entry the same alias and never one alias to two entries. Another host process may hold the folder's
+// lock for any length of time: the wait is bounded (FsState::folder_lock_wait_ms of real time), and a lock
+// not had in time fails the one call that needed it with ERROR_LOCK_VIOLATION.
 class FolderLock {
 public:
     FolderLock(const Volume& vol, const std::string& rel)
         : fd_(OpenBeneath(vol, rel, O_RDONLY | O_DIRECTORY)) {
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+        if (fd_ < 0) {
+            error_ = ErrorFromErrno(errno);
+            return;
+        }
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + milliseconds(State().folder_lock_wait_ms);
+        microseconds pause(200);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK || steady_clock::now() >= deadline) {
+                error_ = errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : ErrorFromErrno(errno);
+                return;
+            }
+            const auto left = duration_cast<microseconds>(deadline - steady_clock::now());
+            const auto wait = std::max(microseconds(1), std::min(pause, left));
+            struct timespec ts {
+                static_cast<time_t>(wait.count() / 1000000), static_cast<long>(wait.count() % 1000000) * 1000
+            };
+            ::nanosleep(&ts, nullptr);
+            pause = std::min(pause * 2, microseconds(20000));
+        }
     }
     ~FolderLock() {
         if (fd_ >= 0) ::close(fd_);
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
+    // 0 when held, else the Win32 error.
+    DWORD error() const { return error_; }
 
 private:
     int fd_;
+    DWORD error_ = 0;
 };
 
 bool ReadFolder(const Volume& vol, const std::string& rel, std::vector<std::string>& names) {
@@ -101,10 +129,10 @@ void AssignMissing(const Volume& vol, const std::string& dir_rel, const std::vec
 }
 } // namespace
 
-bool ListFolder(const Volume& vol, const std::string& rel, std::vector<DirEntry>& out) {
+DWORD ListFolder(const Volume& vol, const std::string& rel, std::vector<DirEntry>& out) {
     out.clear();
     std::vector<std::string> names;
-    if (!ReadFolder(vol, rel, names)) return false;
+    if (!ReadFolder(vol, rel, names)) return ERROR_PATH_NOT_FOUND;
     std::vector<std::string> aliases;
     {
         bool all_short =
@@ -114,6 +142,7 @@ bool ListFolder(const Volume& vol, const std::string& rel, std::vector<DirEntry>
                 aliases.push_back(ToUpper(n));
         } else {
             FolderLock lock(vol, rel);
+            if (DWORD e = lock.error()) return e;
             names.clear();
             ReadFolder(vol, rel, names); // again, under the lock
             AssignMissing(vol, rel, names, aliases);
@@ -127,26 +156,32 @@ bool ListFolder(const Volume& vol, const std::string& rel, std::vector<DirEntry>
         if (!StatBeneath(vol, JoinRel(rel, names[i]), e.st)) continue;
         out.push_back(std::move(e));
     }
-    return true;
+    return 0;
 }
 
-std::string AliasOf(const Volume& vol, const std::string& dir_rel, const std::string& name) {
-    if (IsShortName(name)) return ToUpper(name);
-    std::string alias = ReadAlias(HostPath(vol, JoinRel(dir_rel, name)));
-    if (!alias.empty()) return alias;
+Result<std::string> AliasOf(const Volume& vol, const std::string& dir_rel, const std::string& name) {
+    Result<std::string> r;
+    if (IsShortName(name)) {
+        r.value = ToUpper(name);
+        return r;
+    }
+    r.value = ReadAlias(HostPath(vol, JoinRel(dir_rel, name)));
+    if (!r.value.empty()) return r;
     FolderLock lock(vol, dir_rel);
+    if ((r.error = lock.error())) return r;
     std::vector<std::string> names;
     ReadFolder(vol, dir_rel, names);
     std::vector<std::string> aliases;
     AssignMissing(vol, dir_rel, names, aliases);
+    r.value = ToUpper(name);
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return aliases[i];
-    return ToUpper(name);
+        if (names[i] == name) r.value = aliases[i];
+    return r;
 }
 
-void AssignAlias(const Volume& vol, const std::string& dir_rel, const std::string& name) {
-    if (IsShortName(name)) return;
-    AliasOf(vol, dir_rel, name);
+DWORD AssignAlias(const Volume& vol, const std::string& dir_rel, const std::string& name) {
+    if (IsShortName(name)) return 0;
+    return AliasOf(vol, dir_rel, name).error;
 }
 
 void DropAlias(const Volume& vol, const std::string& rel) {

@@ -56,7 +56,8 @@ BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES) {
     int err = errno;
     ::close(dfd);
     if (r != 0) return Fail(err == EEXIST ? ERROR_ALREADY_EXISTS : ErrorFromErrno(err), FALSE);
-    AssignAlias(vol, parent.rel, name);
+    // Not fatal: a folder left without its alias gets it when it is next needed.
+    (void)AssignAlias(vol, parent.rel, name);
     std::string long_path = LongPath(vol, JoinRel(parent.rel, name));
     Record("dir.create", long_path);
     sim::NotifyFileCreated(sim::RequireSession(), long_path, true);
@@ -126,9 +127,10 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
         full.parts.push_back(pattern);
         if (auto found = Lookup(vol, full)) {
             const Found& f = found.value;
+            auto alias = AliasOf(vol, dir.rel, NameRel(f.rel));
+            if (!alias) return Fail(alias.error, INVALID_HANDLE_VALUE);
             WIN32_FIND_DATAA d;
-            Fill(d, NameRel(f.rel), AliasOf(vol, dir.rel, NameRel(f.rel)), ReadAttributes(vol, f.rel, f.st),
-                 f.st);
+            Fill(d, NameRel(f.rel), alias.value, ReadAttributes(vol, f.rel, f.st), f.st);
             find->results.push_back(d);
         }
     } else {
@@ -145,7 +147,7 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
             }
         }
         std::vector<DirEntry> entries;
-        if (!ListFolder(vol, dir.rel, entries)) return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+        if (DWORD e = ListFolder(vol, dir.rel, entries)) return Fail(e, INVALID_HANDLE_VALUE);
         for (const auto& e : entries) {
             if (!MatchPattern(pattern, e.name) && !MatchPattern(pattern, e.alias)) continue;
             WIN32_FIND_DATAA d;
@@ -198,7 +200,13 @@ DWORD ConvertPath(LPCSTR in, LPSTR out, DWORD size, bool to_short) {
         if (slash == std::string::npos) slash = found.rel.size();
         std::string name = found.rel.substr(start, slash - start);
         text += '\\';
-        text += to_short ? AliasOf(vol, rel, name) : name;
+        if (to_short) {
+            auto alias = AliasOf(vol, rel, name);
+            if (!alias) return Fail(alias.error, DWORD{0});
+            text += alias.value;
+        } else {
+            text += name;
+        }
         rel = JoinRel(rel, name);
         start = slash + 1;
     }

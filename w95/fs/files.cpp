@@ -32,7 +32,9 @@ bool Reads(DWORD access) {
 }
 
 void Created(const Volume& vol, const std::string& dir_rel, const std::string& name, bool is_dir) {
-    AssignAlias(vol, dir_rel, name);
+    // Not fatal: a file left without its alias (its folder busy in another program) gets it when it is
+    // next needed.
+    (void)AssignAlias(vol, dir_rel, name);
     std::string path = LongPath(vol, JoinRel(dir_rel, name));
     Record(is_dir ? sim::kind::DirCreate : sim::kind::FileCreate, path);
     sim::NotifyFileCreated(sim::RequireSession(), path, is_dir);
@@ -361,7 +363,7 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
         RemoveEntry(from_vol, from.rel, false);
     }
     DropAlias(to_vol, to_rel);
-    AssignAlias(to_vol, parent.rel, name);
+    (void)AssignAlias(to_vol, parent.rel, name); // as for a new file: made later when it fails now
     std::string to_long = LongPath(to_vol, to_rel);
     Record(is_dir ? sim::kind::DirMove : sim::kind::FileMove, from_long + " -> " + to_long);
     if (!same_object) sim::NotifyFileCreated(sim::RequireSession(), to_long, is_dir);

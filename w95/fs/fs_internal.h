@@ -133,14 +133,16 @@ struct DirEntry {
     struct stat st;
 };
 // The entries of a host folder in name order, each with its 8.3 alias (aliases missing so far are made and
-// kept). Names Windows cannot hold and symbolic links are left out.
-bool ListFolder(const Volume& vol, const std::string& rel, std::vector<DirEntry>& out);
-// The 8.3 alias of one entry, made and kept when missing.
-std::string AliasOf(const Volume& vol, const std::string& dir_rel, const std::string& name);
+// kept). Names Windows cannot hold and symbolic links are left out. 0 or the Win32 error
+// (ERROR_LOCK_VIOLATION when aliases had to be made and the folder's lock could not be had in time).
+DWORD ListFolder(const Volume& vol, const std::string& rel, std::vector<DirEntry>& out);
+// The 8.3 alias of one entry, made and kept when missing (the error as for ListFolder).
+Result<std::string> AliasOf(const Volume& vol, const std::string& dir_rel, const std::string& name);
 // The alias kept for a host entry, or "" when it has none.
 std::string ReadAlias(const std::string& host);
-// Gives a new entry its alias (call after creating or moving it into dir_rel).
-void AssignAlias(const Volume& vol, const std::string& dir_rel, const std::string& name);
+// Gives a new entry its alias (call after creating or moving it into dir_rel). 0 or the Win32 error; an
+// entry left without one gets it when it is next needed.
+DWORD AssignAlias(const Volume& vol, const std::string& dir_rel, const std::string& name);
 void DropAlias(const Volume& vol, const std::string& rel);
 
 // ---- open files and sharing ----
@@ -192,6 +194,18 @@ public:
 
     std::unordered_map<std::string, int> root_fds;
     std::unordered_map<std::string, std::string> lookups; // upper Windows path -> host rel
+    // The names of host folders in which a name was missed, so that the next miss in an unchanged folder
+    // costs no read of the folder. Keyed by the folder's device and inode; trusted while the folder's
+    // modification and change times are those it was read at (see lookup.cpp).
+    struct FolderIndex {
+        struct timespec mtime {
+        }, ctime{};
+        bool settled = false;                              // times old enough to reveal any later change
+        std::unordered_map<std::string, std::string> name; // upper-case name -> host name
+    };
+    std::unordered_map<std::uint64_t, FolderIndex> folders;
+    // How long alias assignment waits for a folder's lock held by another program (real milliseconds).
+    DWORD folder_lock_wait_ms = 5000;
     struct AttrCache {
         std::int64_t ctime_sec, ctime_nsec;
         DWORD attributes;

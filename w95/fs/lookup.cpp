@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "w95/fs/fs_internal.h"
 
@@ -24,44 +25,85 @@ std::string CacheKey(const Volume& vol, const WinPath& path, std::size_t count) 
     return key;
 }
 
-// Finds `name` in the host folder `dir_rel`: by exact name, ignoring case, then by 8.3 alias.
-bool FindEntry(const Volume& vol, const std::string& dir_rel, const std::string& name, std::string& real,
-               struct stat& st) {
+constexpr std::size_t kFolderIndexLimit = 4096; // folders indexed at once
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The index of the open host folder `dfd`, read again when the folder changed since. A folder's times move
+// with every entry created, removed or renamed in it, but in steps of the host clock's tick: an index read
+// within a tick of the folder's last change could miss a change made in that same tick, so such an index
+// serves the call that read it and is read again next time.
+const FsState::FolderIndex* IndexOf(int dfd) {
+    struct stat st;
+    if (::fstat(dfd, &st) != 0) return nullptr;
+    auto& folders = State().folders;
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(st.st_dev) << 40) ^ static_cast<std::uint64_t>(st.st_ino);
+    if (auto it = folders.find(key); it != folders.end() && it->second.settled &&
+                                     SameTime(it->second.mtime, st.st_mtim) &&
+                                     SameTime(it->second.ctime, st.st_ctim))
+        return &it->second;
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (folders.size() >= kFolderIndexLimit) folders.clear();
+    FsState::FolderIndex& index = folders[key];
+    index = {};
+    index.mtime = st.st_mtim;
+    index.ctime = st.st_ctim;
+    // Settled when both times lie more than a tick (at most 10 ms) behind the clock.
+    const auto behind = [&](const struct timespec& t) {
+        return (now.tv_sec - t.tv_sec) * 1000000000LL + (now.tv_nsec - t.tv_nsec) > 20000000LL;
+    };
+    index.settled = behind(st.st_mtim) && behind(st.st_ctim);
+    int fd = ::openat(dfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!d) {
+        if (fd >= 0) ::close(fd);
+        folders.erase(key);
+        return nullptr;
+    }
+    while (dirent* e = ::readdir(d))
+        if (IsVisibleName(e->d_name) && e->d_type != DT_LNK)
+            index.name.emplace(ToUpper(e->d_name), e->d_name);
+    ::closedir(d);
+    return &index;
+}
+
+// Finds `name` in the host folder `dir_rel`: by exact name, ignoring case, then by 8.3 alias. 0, or
+// ERROR_FILE_NOT_FOUND, or the error that kept the aliases from being known.
+DWORD FindEntry(const Volume& vol, const std::string& dir_rel, const std::string& name, std::string& real,
+                struct stat& st) {
     if (StatBeneath(vol, JoinRel(dir_rel, name), st)) {
         real = name;
-        return true;
+        return 0;
     }
     int dfd = OpenBeneath(vol, dir_rel, O_RDONLY | O_DIRECTORY);
-    if (dfd < 0) return false;
-    DIR* d = ::fdopendir(dfd);
-    if (!d) {
-        ::close(dfd);
-        return false;
-    }
+    if (dfd < 0) return ERROR_FILE_NOT_FOUND;
+    const FsState::FolderIndex* index = IndexOf(dfd);
+    ::close(dfd);
+    if (!index) return ERROR_FILE_NOT_FOUND;
     bool found = false;
-    bool maybe_alias = name.find('~') != std::string::npos && IsShortName(name);
-    std::vector<std::string> long_names;
-    while (dirent* e = ::readdir(d)) {
-        if (!IsVisibleName(e->d_name) || e->d_type == DT_LNK) continue;
-        if (EqualNoCase(e->d_name, name)) {
-            real = e->d_name;
-            found = true;
-            break;
-        }
-        if (maybe_alias && !IsShortName(e->d_name)) long_names.emplace_back(e->d_name);
-    }
-    ::closedir(d);
-    if (!found && maybe_alias) {
+    if (auto it = index->name.find(ToUpper(name)); it != index->name.end()) {
+        real = it->second;
+        found = true;
+    } else if (name.find('~') != std::string::npos && IsShortName(name)) {
+        std::vector<std::string> long_names;
+        for (const auto& [upper, host_name] : index->name)
+            if (!IsShortName(host_name)) long_names.push_back(host_name);
         std::sort(long_names.begin(), long_names.end());
         for (const auto& ln : long_names) {
-            if (EqualNoCase(AliasOf(vol, dir_rel, ln), name)) {
+            auto alias = AliasOf(vol, dir_rel, ln);
+            if (!alias) return alias.error;
+            if (EqualNoCase(alias.value, name)) {
                 real = ln;
                 found = true;
                 break;
             }
         }
     }
-    return found && StatBeneath(vol, JoinRel(dir_rel, real), st);
+    return found && StatBeneath(vol, JoinRel(dir_rel, real), st) ? 0 : ERROR_FILE_NOT_FOUND;
 }
 } // namespace
 
@@ -120,8 +162,10 @@ Result<Found> Lookup(const Volume& vol, const WinPath& path) {
         }
         std::string real;
         struct stat st;
-        if (!FindEntry(vol, found.rel, path.parts[i], real, st)) {
-            r.error = i + 1 == n ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+        if (DWORD e = FindEntry(vol, found.rel, path.parts[i], real, st)) {
+            r.error = e != ERROR_FILE_NOT_FOUND ? e
+                      : i + 1 == n              ? ERROR_FILE_NOT_FOUND
+                                                : ERROR_PATH_NOT_FOUND;
             return r;
         }
         found.rel = JoinRel(found.rel, real);

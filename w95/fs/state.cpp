@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "w95/fs/fs_internal.h"
+#include "w95/sim/fs_waits.h"
 
 namespace w95::fsi {
 
@@ -90,3 +91,9 @@ DWORD ErrorFromErrno(int err) {
 }
 
 } // namespace w95::fsi
+
+namespace w95::sim {
+void SetFolderLockWait(Session& session, DWORD milliseconds) {
+    session.Get<fsi::FsState>().folder_lock_wait_ms = milliseconds;
+}
+} // namespace w95::sim
