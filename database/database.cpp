@@ -83,7 +83,8 @@ UserRecord* AddUser(SecurityDatabase& db, const char* name, int user_class) {
         const UserRecord* user = UserAt(db, i);
         if (!user) continue;
         if (unique_class && user->user_class() == user_class) return nullptr;
-        if (name && user->name() == std::string_view(name)) return nullptr;
+        // Names that differ only in case name one group (FindUserByName only ever finds the first).
+        if (name && AnsiEqualNoCase(user->name(), name)) return nullptr;
     }
     const int count = db.count();
     if (count >= 0xFFFF) return nullptr; // the count is a 16-bit field

@@ -107,7 +107,7 @@ UserRecord* FindUserByName(SecurityDatabase& db, std::string_view name);
 UserRecord* GetCurrentUser(SecurityDatabase& db);
 UserRecord* FindUserByClass(SecurityDatabase& db, int user_class);
 // A new user at the end of the table, or null when refused (class 1, 2 or 4 taken; `name` given and used
-// exactly; allocation failed). `name` null means unnamed.
+// already, ignoring case as FindUserByName does; allocation failed). `name` null means unnamed.
 UserRecord* AddUser(SecurityDatabase& db, const char* name, int user_class);
 
 // ---- the current group ----

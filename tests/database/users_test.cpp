@@ -25,7 +25,8 @@ TEST(AddUser, Refusals) {
         {"Another", UserClassSingleUser, false}, // a class-2 user exists
         {"Unique", UserClassUnique, false},      // a class-4 user exists
         {"Pupils", UserClassOrdinary, false},    // the exact name exists
-        {"PUPILS", UserClassOrdinary, true},     // names differing in case are accepted
+        {"PUPILS", UserClassOrdinary, false},    // the same name in another case
+        {"p\xFCpils", UserClassOrdinary, true},  // another name (u with diaeresis)
         {"Teachers", UserClassOrdinary, true},   {nullptr, UserClassOrdinary, true}, // unnamed
     };
     for (const auto& c : cases) {
@@ -43,14 +44,15 @@ TEST(AddUser, Refusals) {
     }
 }
 
-TEST(AddUser, OrdinaryGroupsWithoutLimitAndTheFirstOfTwoNamesIsFound) {
+TEST(AddUser, OrdinaryGroupsWithoutLimitButNoNameTwiceInAnyCase) {
     SecurityDatabase db;
     WithUsers(db, {{"Startup", 1}});
     for (int i = 0; i < 300; ++i)
         ASSERT_NE(AddUser(db, ("G" + std::to_string(i)).c_str(), UserClassOrdinary), nullptr);
     EXPECT_EQ(db.count(), 301);
     EXPECT_EQ(UserAt(db, 300)->name(), "G299");
-    AddUser(db, "g7", UserClassOrdinary);
+    EXPECT_EQ(AddUser(db, "g7", UserClassOrdinary), nullptr); // "G7" in another case
+    EXPECT_EQ(db.count(), 301);
     EXPECT_EQ(FindUserByName(db, "G7"), UserAt(db, 8));
     EXPECT_EQ(FindUserByName(db, "g7"), UserAt(db, 8));
 }

@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 
 #include "tests/support/test_machine.h"
+#include "tests/w95/second_program.h"
 #include "w95/sim/machine.h"
+#include "w95/windows.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ TEST_F(Bvdb, CheckReportsOkOrTheError) {
     const std::string lab = ReadAll(kFixtures / "lab_enciphered.db"), damaged = "damaged";
     const Case cases[] = {
         {&lab, 0, "ok\n", ""},
-        {nullptr, 1, "", "error 7: Database not found!\n"},
+        {nullptr, 1, "", "error 7: Database not found! (file not found)\n"},
         {&damaged, 1, "", "error 11: Database class has bad size!\n"},
     };
     for (const auto& c : cases) {
@@ -143,6 +145,7 @@ TEST_F(Bvdb, CreateAddGroupSetCurrent) {
     };
     const Refusal refusals[] = {
         {" Pupils", "exists already"},
+        {" PUPILS", "a group named \"Pupils\" exists already"},
         {" Another --class 2", "class 2 exists already"},
         {" Second --class 1", "class 1 exists already"},
         {" ABCDEFGHIJKLMNOPQ", "1 to 16 characters"},
@@ -181,6 +184,28 @@ TEST_F(Bvdb, RebuildCurrentOnTheMachine) {
     Result none = Run("rebuild-current --machine " + machine.string() + " Nobody");
     EXPECT_EQ(none.exit_code, 1);
     EXPECT_EQ(none.err, "error 18: No Current User! Valid DB must have a current user!\n");
+}
+
+// A database error caused by a file call names the Windows error in words after the system's message.
+TEST_F(Bvdb, FileErrorsSayWhy) {
+    std::string error;
+    const fs::path machine = dir.path() / "machine";
+    ASSERT_TRUE(w95::sim::Machine::Create(machine, w95::sim::Machine::DefaultConfig(), false, &error))
+        << error;
+    fs::create_directories(machine / "C" / "BV95" / "LOCAL");
+    fs::copy_file(kFixtures / "lab_enciphered.db", machine / "C" / "BV95" / "LOCAL" / "BV.DB");
+    {
+        bvtest::SecondProgram program(machine);
+        ASSERT_TRUE(w95::SetFileAttributesA("C:\\BV95\\LOCAL\\BV.DB", w95::FILE_ATTRIBUTE_READONLY));
+    }
+    const std::string before = ReadAll(machine / "C" / "BV95" / "LOCAL" / "BV.DB");
+    const std::string on = " --machine " + machine.string() + " ";
+    Result read_only = Run("add-group" + on + "'C:\\BV95\\LOCAL\\BV.DB' Visitors");
+    EXPECT_EQ(read_only.exit_code, 1);
+    EXPECT_EQ(read_only.err, "error 7: Database not found! (access denied)\n");
+    EXPECT_EQ(ReadAll(machine / "C" / "BV95" / "LOCAL" / "BV.DB"), before);
+    Result no_folder = Run("check" + on + "'C:\\NOWHERE\\BV.DB'");
+    EXPECT_EQ(no_folder.err, "error 7: Database not found! (folder not found)\n");
 }
 
 TEST_F(Bvdb, HelpAndVersion) {

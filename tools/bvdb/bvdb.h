@@ -38,8 +38,11 @@ private:
 
 // Writes "bvdb: MESSAGE" on stderr; 1.
 int Fail(const std::string& message);
-// Writes "error N: MESSAGE" (the database's own message of N) on stderr; 1.
+// Writes "error N: MESSAGE" (the database's own message of N) on stderr, followed for a file error by the
+// Windows error of the call that failed in words ("error 7: Database not found! (access denied)"); 1.
 int FailDb(int code);
+// A Windows error in a few words ("access denied").
+std::string WindowsErrorWords(w95::DWORD error);
 
 // Command groups.
 void AddDatabaseCommands(CLI::App& app, Options& options);

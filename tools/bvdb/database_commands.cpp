@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "database/ansi_text.h"
 #include "database/database.h"
 #include "tools/bvdb/bvdb.h"
 #include "tools/common/ansi_text.h"
@@ -226,7 +227,9 @@ int AddGroup(const Options& options, const std::string& file, const std::string&
     if (int code = OpenAndRead(options, file, program, db)) return code;
     for (int i = 0; i < db.count(); ++i) {
         const bv::UserRecord* u = bv::UserAt(db, i);
-        if (u->name() == *name) return Fail("a group named \"" + name_utf8 + "\" exists already");
+        if (bv::AnsiEqualNoCase(u->name(), *name))
+            return Fail("a group named \"" + Text(u->name()) +
+                        "\" exists already (names differ in more than case)");
         if (user_class != bv::UserClassOrdinary && u->user_class() == user_class)
             return Fail("a group of class " + std::to_string(user_class) + " exists already (\"" +
                         Text(u->name()) + "\")");

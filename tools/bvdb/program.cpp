@@ -4,6 +4,7 @@
 #include "database/db_error.h"
 #include "tools/bvdb/bvdb.h"
 #include "w95/sim/machine.h"
+#include "w95/windows.h"
 
 namespace bvdb {
 
@@ -85,8 +86,53 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+std::string WindowsErrorWords(w95::DWORD error) {
+    switch (error) {
+    case w95::ERROR_FILE_NOT_FOUND:
+        return "file not found";
+    case w95::ERROR_PATH_NOT_FOUND:
+        return "folder not found";
+    case w95::ERROR_ACCESS_DENIED:
+        return "access denied";
+    case w95::ERROR_INVALID_DATA:
+        return "not a file of this kind";
+    case w95::ERROR_INVALID_DRIVE:
+        return "no such drive";
+    case w95::ERROR_WRITE_PROTECT:
+        return "the drive is write-protected";
+    case w95::ERROR_NOT_READY:
+        return "the drive is not ready";
+    case w95::ERROR_WRITE_FAULT:
+        return "write fault";
+    case w95::ERROR_READ_FAULT:
+        return "read fault";
+    case w95::ERROR_SHARING_VIOLATION:
+        return "the file is in use by another program";
+    case w95::ERROR_LOCK_VIOLATION:
+        return "another program kept the file locked";
+    case w95::ERROR_HANDLE_DISK_FULL:
+    case w95::ERROR_DISK_FULL:
+        return "the disk is full";
+    case w95::ERROR_FILE_EXISTS:
+    case w95::ERROR_ALREADY_EXISTS:
+        return "a file of that name exists";
+    case w95::ERROR_INVALID_NAME:
+        return "invalid file name";
+    case w95::ERROR_FILENAME_EXCED_RANGE:
+        return "the name is too long";
+    default:
+        return "Windows error " + std::to_string(error);
+    }
+}
+
 int FailDb(int code) {
-    std::fprintf(stderr, "error %d: %s\n", code, bv::DbErrorMessage(code));
+    // The file errors say why in Windows' words, from the call that failed.
+    const w95::DWORD error = w95::GetLastError();
+    if ((code == bv::DbNotFound || code == bv::DbIoFailure) && error != w95::ERROR_SUCCESS)
+        std::fprintf(stderr, "error %d: %s (%s)\n", code, bv::DbErrorMessage(code),
+                     WindowsErrorWords(error).c_str());
+    else
+        std::fprintf(stderr, "error %d: %s\n", code, bv::DbErrorMessage(code));
     return 1;
 }
 
