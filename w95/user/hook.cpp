@@ -78,6 +78,15 @@ LRESULT Run(const std::shared_ptr<Hook>& h, int code, WPARAM wp, LPARAM lp) {
 
 } // namespace
 
+void ForgetHooksOfThread(DWORD thread_id) {
+    UserState& st = State();
+    for (auto& chain : st.hooks) {
+        for (auto& hk : chain)
+            if (hk->installer_thread == thread_id || hk->thread == thread_id) hk->dead = true;
+        std::erase_if(chain, [](const std::shared_ptr<Hook>& h) { return h->dead && h->calls == 0; });
+    }
+}
+
 void ForgetHooksOfProcess(DWORD process_id) {
     sim::Session& s = sim::RequireSession();
     UserState& st = State();

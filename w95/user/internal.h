@@ -183,6 +183,7 @@ struct UserState {
     ULONG next_hook = 0x00A00000;
     std::map<DWORD, std::vector<HINSTANCE>> attached_modules; // process -> modules attached for hooks
     bool process_end_observed = false;
+    bool thread_end_observed = false;
     HWND foreground = nullptr;
     HWND capture = nullptr;
     POINT cursor{320, 240};
@@ -245,6 +246,11 @@ void DestroyWindowsOfThread(DWORD thread);
 // are removed (ForgetHooksOfProcess, w95/user/hook.cpp).
 void ForgetProcess(DWORD process_id);
 void ForgetHooksOfProcess(DWORD process_id);
+// A thread that ends (not the last of its process) takes its windows and hooks with it: the windows are
+// destroyed as by DestroyWindow while the thread still runs its end, its hooks (installed by it or
+// watching it) are removed.
+void ThreadEnded(sim::Thread* t);
+void ForgetHooksOfThread(DWORD thread_id);
 // The deepest visible, enabled window under a screen point (the desktop when none).
 Window* WindowAt(POINT pt);
 // DefWindowProcA's hit-test of a screen point.

@@ -38,6 +38,16 @@ UserState& State() {
         st.process_end_observed = true;
         sim::AddProcessEndObserver(sim::RequireSession(), [](sim::Process* p) { ForgetProcess(p->id()); });
     }
+    if (!st.thread_end_observed) {
+        st.thread_end_observed = true;
+        sim::Session& s = sim::RequireSession();
+        auto prev_end = s.on_thread_end;
+        s.on_thread_end = [prev_end](sim::Thread* t) {
+            // After the thread's detach calls (and the end of the process when it was the last thread).
+            if (prev_end) prev_end(t);
+            ThreadEnded(t);
+        };
+    }
     return st;
 }
 

@@ -122,12 +122,29 @@ void DestroyWindowsOfThread(DWORD thread) {
         if (w->thread == thread && w->alive() &&
             (!w->parent || !w->is_child() || w->parent->thread != thread))
             mine.push_back(w->hwnd());
-    for (HWND h : mine)
-        if (Window* w = Find(h)) {
-            auto keep = FindShared(h);
+    // The ending thread still runs: its windows hear their end as from DestroyWindow. A thread that no
+    // longer runs (or a window the CBT hook kept) goes without messages.
+    bool running = CurrentThreadId() == thread;
+    for (HWND h : mine) {
+        if (running && Find(h)) DestroyWindow(h);
+        if (auto w = FindShared(h); w && w->alive()) {
             w->state = Window::State::Destroying;
-            FreeWindow(keep);
+            FreeWindow(w, running ? Teardown::WithMessages : Teardown::Silent);
         }
+    }
+}
+
+void ThreadEnded(sim::Thread* t) {
+    sim::Session& s = sim::RequireSession();
+    if (!s.state().Find<UserState>()) return;
+    sim::Process* p = t->process();
+    if (!p || !p->alive()) return; // the process has ended: ForgetProcess saw to its windows and hooks
+    bool others = false;
+    for (sim::Thread* other : s.ThreadsOf(p))
+        if (other != t && !other->finished()) others = true;
+    if (!others) return; // the last thread: the end of the process frees them (ForgetProcess)
+    DestroyWindowsOfThread(t->id());
+    ForgetHooksOfThread(t->id());
 }
 
 void ForgetProcess(DWORD process_id) {

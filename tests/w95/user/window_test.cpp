@@ -380,3 +380,51 @@ TEST(Windows, SystemClassesAreSeenByEveryProcessAndOwnClassesOnlyByTheirs) {
     ASSERT_TRUE(GetClassInfoA(nullptr, "button", &info));
     EXPECT_EQ(info.cbWndExtra, 4);
 }
+
+namespace {
+LRESULT WorkerCbt(int code, WPARAM w, LPARAM l) {
+    return CallNextHookEx(nullptr, code, w, l);
+}
+} // namespace
+
+// A thread that ends takes the windows and hooks it owns with it, as the platform documents for the end of
+// a thread ("any resources owned by the thread, such as windows and hooks, are freed"). While the thread
+// runs its end its windows hear their destruction as from DestroyWindow; the windows of other threads stay.
+TEST(Windows, AThreadThatEndsDestroysItsWindowsAndRemovesItsHooks) {
+    TestMachine m;
+    auto& s = m.session();
+    RegisterPlain("Frame");
+    HWND stays =
+        CreateWindowExA(0, "Frame", "Stays", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(stays, nullptr);
+    HWND top = nullptr, child = nullptr;
+    HHOOK hook = nullptr;
+    SequenceRecorder rec(s);
+    rec.IgnoreHooks();
+    s.CreateThread(m.process(), [&]() -> DWORD {
+        top = CreateWindowExA(0, "Frame", "Worker", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                              nullptr);
+        child = CreateWindowExA(0, "Frame", "C", WS_CHILD | WS_VISIBLE, 1, 1, 10, 10, top,
+                                reinterpret_cast<HMENU>(7), nullptr, nullptr);
+        hook = SetWindowsHookExA(WH_CBT, &WorkerCbt, nullptr, GetCurrentThreadId());
+        rec.Clear();
+        return 0;
+    });
+    s.RunUntilIdle();
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(hook, nullptr);
+    std::vector<std::pair<HWND, UINT>> got;
+    for (auto& e : rec.events())
+        got.emplace_back(e.hwnd, e.message);
+    EXPECT_EQ(got, (std::vector<std::pair<HWND, UINT>>{
+                       {top, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {top, WM_NCDESTROY}}));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_TRUE(IsWindow(stays));
+    EXPECT_FALSE(UnhookWindowsHookEx(hook)); // gone with its thread
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HOOK_HANDLE);
+    auto destroyed = s.transcript().Of(sim::kind::WindowDestroy);
+    ASSERT_EQ(destroyed.size(), 1u);
+    EXPECT_EQ(destroyed[0].text, "\"Frame\" \"Worker\" in C:\\WINDOWS\\TEST.EXE");
+}
