@@ -125,6 +125,25 @@ void BM_TableSubstitution(benchmark::State& state) {
 }
 BENCHMARK(BM_TableSubstitution);
 
+// Baseline with the decipher's serial dependence: each byte's result feeds the next byte's table index
+// through a table load, as the cipher's running state does; what the cipher costs beyond this is overhead.
+void BM_SerialTableChain(benchmark::State& state) {
+    bv::CipherTable table;
+    bv::BuildCipherTable(table, 4242);
+    std::vector<std::uint8_t> buffer(kCipherBytes, 0x5A);
+    for (auto _ : state) {
+        std::uint8_t a = table.key[0];
+        for (auto& b : buffer) {
+            const auto p = static_cast<std::uint8_t>(table.inverse[b] - a);
+            b = p;
+            a = static_cast<std::uint8_t>(a + table.key[p]);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCipherBytes));
+}
+BENCHMARK(BM_SerialTableChain);
+
 void BM_BuildCipherTable(benchmark::State& state) {
     bv::CipherTable table;
     std::uint32_t seed = 0;
