@@ -107,14 +107,22 @@ void CollectFiles(const std::vector<std::string>& patterns, OwnedStringList& fou
     for (const auto& dir : dirs) {
         if (dir.empty()) continue;
         for (const auto& pattern : patterns) {
-            std::string file_spec = dir + pattern;
+            // ".." and "." in a pattern are resolved first: the paths listed are those of the files found.
+            char full[w95::MAX_PATH + 1] = {};
+            w95::LPSTR name_part = nullptr;
+            const w95::DWORD length =
+                w95::GetFullPathNameA((dir + pattern).c_str(), sizeof full, full, &name_part);
+            if (length == 0 || length >= sizeof full || name_part == nullptr) continue;
+            const std::string folder(full, static_cast<std::size_t>(name_part - full));
+            std::string file_spec(full, length);
             if (file_spec.size() >= kFindPathLimit) continue;
             w95::WIN32_FIND_DATAA data{};
             w95::HANDLE find = w95::FindFirstFileA(file_spec.c_str(), &data);
             if (find == w95::INVALID_HANDLE_VALUE) continue;
             do {
                 if (data.dwFileAttributes & w95::FILE_ATTRIBUTE_DIRECTORY) continue;
-                std::string path = dir + std::string(data.cFileName, strnlen(data.cFileName, w95::MAX_PATH));
+                std::string path =
+                    folder + std::string(data.cFileName, strnlen(data.cFileName, w95::MAX_PATH));
                 // A path no list line can hold would make the whole list unwritable.
                 if (!IsWritableEntry(path)) continue;
                 if (!StringListContains(found.pool(), found.list(), path, false))

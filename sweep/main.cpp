@@ -122,13 +122,18 @@ int main(int argc, char** argv) {
         TerminalProgress progress(isatty(STDERR_FILENO) != 0, verbose);
         report = bv::RunSweep(progress);
     }
+    const bool list_left = report.outcome == bv::SweepOutcome::Completed && !report.list_deleted &&
+                           report.list_error != w95::ERROR_FILE_NOT_FOUND;
     if (verbose) {
         switch (report.outcome) {
         case bv::SweepOutcome::Completed:
             std::printf("Swept %zu candidates: %zu deleted, %zu kept, %zu could not be removed; %zu lines no "
-                        "longer there, %zu lines skipped. NFILES.NFL deleted.\n",
+                        "longer there, %zu lines skipped. %s\n",
                         report.candidates, report.deleted, report.kept, report.failed, report.vanished_lines,
-                        report.skipped_lines);
+                        report.skipped_lines,
+                        report.list_deleted ? "NFILES.NFL deleted."
+                        : list_left         ? "NFILES.NFL could not be deleted and is left in place."
+                                            : "There was no NFILES.NFL.");
             break;
         case bv::SweepOutcome::Off:
             std::printf("The sweep is switched off: nothing deleted, NFILES.NFL left in place.\n");
@@ -139,6 +144,18 @@ int main(int argc, char** argv) {
                 report.database_error, bv::DbErrorMessage(report.database_error));
             break;
         }
+    }
+    // A database that cannot be read means nothing was swept: a failure, said on stderr with the system's
+    // message, as is a list that stays to be swept again.
+    if (report.outcome == bv::SweepOutcome::DatabaseUnreadable) {
+        std::fprintf(stderr, "sweep: error %d: %s\n", static_cast<int>(report.database_error),
+                     bv::DbErrorMessage(report.database_error));
+        return 1;
+    }
+    if (list_left) {
+        std::fprintf(stderr, "sweep: NFILES.NFL could not be deleted (Windows error %lu)\n",
+                     static_cast<unsigned long>(report.list_error));
+        return 1;
     }
     return 0;
 }

@@ -205,8 +205,12 @@ SweepReport RunSweep(SweepObserver& observer) {
     report.candidates = candidates.size();
     observer.SetRange(candidates.size());
     SweepCandidates(settings.rules, candidates, observer, &report);
-    // The list starts empty again at every start-up; a failure (no list) is of no account.
-    DeleteFileA(settings.new_files_path.c_str());
+    // The list starts empty again at every start-up; what became of it is reported (a folder or a link of
+    // that name stays where it is).
+    if (DeleteFileA(settings.new_files_path.c_str()))
+        report.list_deleted = true;
+    else
+        report.list_error = GetLastError();
     return report;
 }
 

@@ -79,6 +79,8 @@ enum class SweepOutcome {
 struct SweepReport {
     SweepOutcome outcome = SweepOutcome::Completed;
     DbError database_error = DbOk;  // the ReadDatabase result when the database was unreadable
+    bool list_deleted = false;      // NFILES.NFL was deleted at the end of a completed sweep
+    w95::DWORD list_error = 0;      // else why not (ERROR_FILE_NOT_FOUND: there was none)
     std::size_t candidates = 0;     // distinct entries that exist
     std::size_t skipped_lines = 0;  // lines that named nothing the sweep may look at
     std::size_t vanished_lines = 0; // lines whose entry no longer exists

@@ -547,6 +547,19 @@ TEST_F(Installer, FoundSystemFilesJoinEveryGroupsExceptionList) {
     EXPECT_EQ(Call("AddToAccessFileExceptListIfFnd", nullptr), 0);
 }
 
+// A pattern that leaves the Windows directory by ".." lists the files where they are.
+TEST_F(Installer, FoundFilesAreListedByTheirResolvedPaths) {
+    MakeDatabase();
+    m.WriteHostFile('C', "AUTOEXEC.BAT", "x");
+    m.WriteHostFile('C', "WINDOWS/WIN.INI", "x");
+    EXPECT_EQ(Call("AddToAccessFileExceptListIfFnd", "..\\AUTOEXEC.BAT,.\\WIN.INI"), 0);
+    OwnedStringList l;
+    ReadListSection(l, "C:\\BV95\\LOCAL\\00000000.LFL", "AccessibleFileExceptions");
+    auto entries = l.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"C:\\AUTOEXEC.BAT", "C:\\WINDOWS\\WIN.INI"}));
+}
+
 TEST_F(Installer, NoDatabaseLeavesTheExceptionResultAtOne) {
     EXPECT_EQ(Call("AddToAccessFileExceptListIfFnd", "*.INI"), 1);
 }

@@ -289,6 +289,23 @@ TEST_F(SweepTest, MissingListGivesAnEmptySweep) {
     EXPECT_EQ(report.outcome, bv::SweepOutcome::Completed);
     EXPECT_EQ(report.candidates, 0u);
     EXPECT_EQ(recorder_.range, 0u);
+    EXPECT_FALSE(report.list_deleted);
+    EXPECT_EQ(report.list_error, w95::ERROR_FILE_NOT_FOUND);
+}
+
+// The report says what became of NFILES.NFL: deleted, or left because a folder has its name.
+TEST_F(SweepTest, TheReportSaysWhetherTheListWasDeleted) {
+    Install(SweepSetup{});
+    WriteNewFiles({});
+    EXPECT_TRUE(Sweep().list_deleted);
+    EXPECT_FALSE(NewFilesListExists());
+    fs::create_directories(m_.drive('C') / "BV95" / "LOCAL" / "NFILES.NFL");
+    bv::SweepReport report = Sweep();
+    EXPECT_EQ(report.outcome, bv::SweepOutcome::Completed);
+    EXPECT_FALSE(report.list_deleted);
+    EXPECT_NE(report.list_error, w95::ERROR_FILE_NOT_FOUND);
+    EXPECT_NE(report.list_error, 0u);
+    EXPECT_TRUE(fs::is_directory(m_.drive('C') / "BV95" / "LOCAL" / "NFILES.NFL"));
 }
 
 TEST_F(SweepTest, LinesThatNameNothingToDeleteAreSkipped) {

@@ -150,6 +150,10 @@ TEST_F(Bvdb, CreateAddGroupSetCurrent) {
         {" Second --class 1", "class 1 exists already"},
         {" ABCDEFGHIJKLMNOPQ", "1 to 16 characters"},
         {" Odd --class 3", "error 16: Bad User Class!"},
+        {" \"$(printf 'Kids\\300\\200Evil')\"", "is not valid UTF-8"},              // an overlong NUL
+        {" \"$(printf 'Tab\\tName')\"", "holds a control character"},               // TAB
+        {" \"$(printf 'Esc\\033[2J')\"", "\\x1B[2J\" holds a control character"},   // ESC, printed escaped
+        {" Pupils2 --password \"$(printf 'a\\nb')\"", "holds a control character"}, // LF
     };
     for (const auto& r : refusals) {
         Result out = Run("add-group " + file + r.args);
@@ -206,6 +210,51 @@ TEST_F(Bvdb, FileErrorsSayWhy) {
     EXPECT_EQ(ReadAll(machine / "C" / "BV95" / "LOCAL" / "BV.DB"), before);
     Result no_folder = Run("check" + on + "'C:\\NOWHERE\\BV.DB'");
     EXPECT_EQ(no_folder.err, "error 7: Database not found! (folder not found)\n");
+}
+
+// write-list works on list files only, and refuses a section name that would select other sections.
+TEST_F(Bvdb, ListCommandsRefuseWhatTheyMustNotTouch) {
+    const fs::path input = dir.path() / "input.txt";
+    std::ofstream(input, std::ios::binary) << "x\n";
+    const std::string feed = " < " + input.string();
+
+    const std::string db = Copy("lab_enciphered.db");
+    const std::string db_before = ReadAll(db);
+    Result on_db = Run("write-list " + db + " Sec" + feed);
+    EXPECT_EQ(on_db.exit_code, 1);
+    EXPECT_EQ(on_db.err,
+              "bvdb: " + db + " is not a list file (it is a security database); it is unchanged\n");
+    EXPECT_EQ(ReadAll(db), db_before);
+
+    const fs::path binary = dir.path() / "DATA.BIN";
+    std::ofstream(binary, std::ios::binary) << std::string("[Sec]\r\nA\0B\r\n", 11);
+    Result on_binary = Run("write-list " + binary.string() + " Sec" + feed);
+    EXPECT_EQ(on_binary.exit_code, 1);
+    EXPECT_NE(on_binary.err.find("is not a list file (it holds NUL bytes)"), std::string::npos)
+        << on_binary.err;
+    EXPECT_EQ(ReadAll(binary), std::string("[Sec]\r\nA\0B\r\n", 11));
+
+    const fs::path basic = dir.path() / "BASIC.LFL";
+    const std::string lists = "[UnsweptExtensions]\r\n.INI\r\n[UnsweptDirectories]\r\nC:\\TEMP\r\n";
+    std::ofstream(basic, std::ios::binary) << lists;
+    const std::string selects =
+        "bvdb: the section name \"Unswept\" would also select [UnsweptExtensions], [UnsweptDirectories] (a "
+        "section is found by the start of its name); give the whole name\n";
+    Result write_prefix = Run("write-list " + basic.string() + " Unswept" + feed);
+    EXPECT_EQ(write_prefix.exit_code, 1);
+    EXPECT_EQ(write_prefix.err, selects);
+    Result list_prefix = Run("list " + basic.string() + " Unswept");
+    EXPECT_EQ(list_prefix.exit_code, 1);
+    EXPECT_EQ(list_prefix.out, "");
+    EXPECT_EQ(list_prefix.err, selects);
+    EXPECT_EQ(ReadAll(basic), lists);
+
+    // The whole name, in any case, is no prefix of another.
+    Result whole = Run("list " + basic.string() + " unsweptextensions");
+    EXPECT_EQ(whole.exit_code, 0) << whole.err;
+    EXPECT_EQ(whole.out, ".INI\n");
+    ASSERT_EQ(Run("write-list " + basic.string() + " UnsweptExtensions" + feed).exit_code, 0);
+    EXPECT_EQ(ReadAll(basic), "[UnsweptDirectories]\r\nC:\\TEMP\r\n[UnsweptExtensions]\r\nx\r\n");
 }
 
 TEST_F(Bvdb, HelpAndVersion) {

@@ -136,8 +136,11 @@ void PrintText(const Json& object, int indent) {
             std::printf("%s%s:\n", pad.c_str(), key.c_str());
             PrintText(value, indent + 2);
         } else {
+            // Text from the file is printed with its control characters escaped (an ESC would drive the
+            // terminal).
             std::printf("%s%-32s %s\n", pad.c_str(), key.c_str(),
-                        value.is_string() ? value.get<std::string>().c_str() : value.dump().c_str());
+                        value.is_string() ? bvtools::EscapeControls(value.get<std::string>()).c_str()
+                                          : value.dump().c_str());
         }
     }
 }
@@ -147,7 +150,12 @@ std::optional<std::string> AnsiArgument(const char* what, const std::string& utf
                                         std::size_t limit) {
     auto ansi = bvtools::Utf8ToAnsi(utf8);
     if (!ansi) {
-        Fail(std::string(what) + " \"" + utf8 + "\" has characters Windows ANSI cannot hold");
+        Fail(std::string(what) + " \"" + bvtools::EscapeControls(utf8) +
+             "\" is not valid UTF-8 or has characters Windows ANSI (code page 1252) cannot hold");
+        return std::nullopt;
+    }
+    if (bvtools::HasControlCharacters(*ansi)) {
+        Fail(std::string(what) + " \"" + bvtools::EscapeControls(utf8) + "\" holds a control character");
         return std::nullopt;
     }
     if (ansi->size() < min || ansi->size() > limit) {

@@ -4,17 +4,79 @@
 #include <memory>
 #include <string>
 
+#include <optional>
+
+#include "database/ansi_text.h"
+#include "database/database.h"
 #include "database/list_file.h"
+#include "database/safe_file.h"
 #include "tools/bvdb/bvdb.h"
 
 namespace bvdb {
 
 namespace {
 
+// Why the file at `path` is not a list file, or "" when it is one (or does not exist). A list file is text:
+// a database, NUL bytes or other control characters than tab, CR, LF and end-of-file mean it is not.
+std::string NotAListFile(const std::string& bytes) {
+    bv::SecurityDatabase probe;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (bv::ReadDatabaseImage(probe, {data, bytes.size()}) == bv::DbOk) return "it is a security database";
+    if (bytes.find('\0') != std::string::npos) return "it holds NUL bytes";
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 && u != '\t' && u != '\r' && u != '\n' && u != 0x1A) return "it holds binary data";
+    }
+    return "";
+}
+
+// The names of the sections other than `section` that the reader's prefix rule would take for it (a
+// header "[UnsweptExtensions]" is selected by "Unswept"), at most a few of them named.
+std::string OtherSectionsSelected(const std::string& bytes, const std::string& section) {
+    std::string names;
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string line = bv::ReaderViewOfLine(std::string_view(bytes).substr(at, end - at));
+        at = end + 1;
+        if (!bv::IsSectionHeader(line, section)) continue;
+        std::string_view name = std::string_view(line).substr(1);
+        name = name.substr(0, name.find(']'));
+        if (bv::AnsiEqualNoCase(name, section)) continue;
+        if (++count <= 5) names += (names.empty() ? "[" : ", [") + std::string(name) + "]";
+    }
+    if (count > 5) names += " and " + std::to_string(count - 5) + " more";
+    return names;
+}
+
+// The existing file's bytes when the command may work on it; else reports and returns nullopt.
+std::optional<std::string> ListFileFor(const std::string& path, const std::string& file,
+                                       const std::string& section) {
+    std::string bytes;
+    const w95::DWORD read = bv::ReadWholeFile(path.c_str(), bytes);
+    if (read != w95::ERROR_SUCCESS && read != w95::ERROR_FILE_NOT_FOUND) {
+        Fail("cannot read " + file + " (" + WindowsErrorWords(read) + ")");
+        return std::nullopt;
+    }
+    if (std::string why = NotAListFile(bytes); !why.empty()) {
+        Fail(file + " is not a list file (" + why + "); it is unchanged");
+        return std::nullopt;
+    }
+    if (std::string others = OtherSectionsSelected(bytes, section); !others.empty()) {
+        Fail("the section name \"" + section + "\" would also select " + others +
+             " (a section is found by the start of its name); give the whole name");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 int RunList(const Options& options, const std::string& file, const std::string& section) {
     std::string path, error;
     auto program = Program::OpenFor(options, file, &path, &error);
     if (!program) return Fail(error);
+    if (!ListFileFor(path, file, section)) return 1;
     bv::OwnedStringList list;
     if (!bv::ReadListSection(list, path.c_str(), section)) return Fail("cannot open the list file " + file);
     bv::PoolOffset cursor = bv::StringListFirst(list.list());
@@ -44,6 +106,7 @@ int RunWriteList(const Options& options, const std::string& file, const std::str
     std::string path, error;
     auto program = Program::OpenFor(options, file, &path, &error);
     if (!program) return Fail(error);
+    if (!ListFileFor(path, file, section)) return 1;
     if (!bv::WriteListSection(list, path.c_str(), section))
         return Fail("cannot write the section " + section + " of " + file + "; it is unchanged");
     return 0;

@@ -1,6 +1,7 @@
 #include "tools/common/ansi_text.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace bvtools {
 
@@ -63,6 +64,9 @@ std::optional<std::string> Utf8ToAnsi(std::string_view utf8) {
             c = (c << 6) | (cont & 0x3F);
         }
         i += 1 + extra;
+        // Each character in its shortest form only ("\xC0\x80" is no NUL), and no surrogate halves.
+        static constexpr char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return std::nullopt;
         int byte = -1;
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) byte = static_cast<int>(c);
         for (int k = 0; k < 32 && byte < 0; ++k)
@@ -71,6 +75,30 @@ std::optional<std::string> Utf8ToAnsi(std::string_view utf8) {
         out += static_cast<char>(byte);
     }
     return out;
+}
+
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool HasControlCharacters(std::string_view ansi) {
+    for (char ch : ansi) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u == 0x7F) return true;
+    }
+    return false;
 }
 
 } // namespace bvtools
