@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "outside/apps/apps.h"
+#include "tools/bvsim/audit.h"
 #include "tools/bvsim/demo.h"
+#include "tools/bvsim/scenario.h"
 #include "tools/common/install.h"
 #include "w95/sim/host.h"
 #include "w95/sim/machine.h"
@@ -44,8 +47,15 @@ void ShowMachine(const w95::sim::Machine& m) {
         std::printf("  share %s -> %s\n", s.unc.c_str(), s.host.c_str());
 }
 
-// Installs Brimvault as the outside installer would, from a simulated process of its own.
-bool InstallOnMachine(const w95::sim::Machine& machine, std::string* error) {
+// Installs Windows' own programs, then Brimvault as the outside installer would, each from a simulated
+// process of its own.
+bool InstallOnMachine(const w95::sim::Machine& machine, bool brimvault, std::string* error) {
+    {
+        w95::sim::Session session(machine);
+        session.AdoptHostThread(session.CreateProcess("C:\\WINDOWS\\SETUP.EXE", "SETUP.EXE"));
+        if (!outside::apps::InstallApps(error)) return false;
+    }
+    if (!brimvault) return true;
     w95::sim::Session session(machine);
     session.AdoptHostThread(session.CreateProcess("A:\\SETUP.EXE", "A:\\SETUP.EXE"));
     return bvtools::InstallBrimvault(error);
@@ -75,7 +85,26 @@ int main(int argc, char** argv) {
     std::string demo_machine;
     demo->add_option("--machine", demo_machine, "the machine directory");
 
+    auto* run = app.add_subcommand("run", "boot the machine and play a scenario script");
+    bvsim::RunOptions run_options;
+    std::string script;
+    run->add_option("--machine", run_options.machine, "the machine directory");
+    run->add_flag("--scratch", run_options.scratch,
+                  "play on a temporary copy, leaving the machine untouched");
+    run->add_flag("--json", run_options.json, "one JSON object per event");
+    run->add_option("--limit", run_options.limit_ms, "virtual milliseconds the script may take")
+        ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{86400000}));
+    run->add_option("SCRIPT", script, "the scenario script")->required();
+
+    auto* audit = app.add_subcommand("audit", "print the audit log");
+    std::string audit_machine;
+    bool audit_json = false;
+    audit->add_option("--machine", audit_machine, "the machine directory");
+    audit->add_flag("--json", audit_json, "the log's JSON lines as they stand");
+
     CLI11_PARSE(app, argc, argv);
+    if (*run) return bvsim::RunScenario(script, run_options);
+    if (*audit) return bvsim::ShowAuditLog(audit_machine, audit_json);
 
     std::string error;
     if (*init) {
@@ -85,13 +114,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("Created machine %s\n", m->directory().c_str());
-        if (!no_install) {
-            if (!InstallOnMachine(*m, &error)) {
-                std::cerr << "bvsim: installing Brimvault: " << error << '\n';
-                return 1;
-            }
-            std::printf("Installed Brimvault in C:\\BV95\\\n");
+        if (!InstallOnMachine(*m, !no_install, &error)) {
+            std::cerr << "bvsim: installing: " << error << '\n';
+            return 1;
         }
+        std::printf("Installed the Windows programs\n");
+        if (!no_install) std::printf("Installed Brimvault in C:\\BV95\\\n");
         return 0;
     }
     if (*show) {

@@ -19,6 +19,8 @@ struct ProgramProcess {
     STARTUPINFOA startup{};
     std::string desktop;
     std::string title;
+    DWORD starter = 0;                // the process that started it
+    std::size_t transcript_start = 0; // the transcript's length when it started
 };
 
 // Per session.
@@ -34,5 +36,9 @@ inline constexpr ULONG kProgramModuleLimit = 0x10000000; // library modules star
 
 // The program module handle of a process (each process has its own).
 ULONG ProgramModuleOf(sim::Process* p);
+
+// Ends a process from outside (TerminateProcess, the end of the session): every thread ends and has
+// unwound its stack when this returns. The running thread, when it is one of the process's, ends too.
+void TerminateProcessNow(sim::Process* p, UINT exit_code);
 
 } // namespace w95::kernel

@@ -216,6 +216,33 @@ ProgramsState& Programs(sim::Session& s) {
     return s.Get<ProgramsState>();
 }
 
+// A program whose first window was refused and that ended without a window: the process that started
+// it shows Windows' error box, on a thread of its own.
+void ShowStartError(sim::Session& s, sim::Process* p, const ProgramProcess& pp) {
+    const auto& entries = s.transcript().entries();
+    const std::string suffix = " in " + p->module_file_name();
+    bool refused = false;
+    for (std::size_t i = pp.transcript_start; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        if (e.text.size() < suffix.size() ||
+            e.text.compare(e.text.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        if (e.kind == sim::kind::WindowCreate) return;
+        if (e.kind == sim::kind::WindowRefused) refused = true;
+    }
+    sim::Process* starter = s.FindProcess(pp.starter);
+    if (!refused || !starter || !starter->alive()) return;
+    std::string name = p->module_file_name().substr(p->module_file_name().find_last_of("\\/:") + 1);
+    std::string text = "The " + name + " file cannot start.\nCheck the file to determine the problem.";
+    s.CreateThread(
+        starter,
+        [text]() -> DWORD {
+            MessageBoxA(nullptr, text.c_str(), "Error Starting Program", MB_OK | MB_ICONSTOP);
+            return 0;
+        },
+        "error box");
+}
+
 void ObserveEnds(sim::Session& s) {
     ProgramsState& ps = Programs(s);
     if (ps.observing_ends) return;
@@ -223,8 +250,9 @@ void ObserveEnds(sim::Session& s) {
     sim::AddProcessEndObserver(s, [&s](sim::Process* p) {
         auto* pp = p->state().Find<ProgramProcess>();
         if (!pp || !pp->started) return;
-        s.transcript().Add("process.end",
+        s.transcript().Add(sim::kind::ProcessEnd,
                            p->module_file_name() + " (exit code " + std::to_string(p->exit_code()) + ")");
+        ShowStartError(s, p, *pp);
     });
 }
 
@@ -242,6 +270,25 @@ bool IsWaitingForInput(const std::string& what) {
 }
 
 } // namespace
+
+void TerminateProcessNow(sim::Process* p, UINT exit_code) {
+    sim::Session& s = sim::RequireSession();
+    if (!p || !p->alive()) return;
+    sim::Thread* running = s.current_thread();
+    sim::EndProcess(p, exit_code);
+    // EndProcess leaves alone the thread it acted as; a terminated process keeps none.
+    for (sim::Thread* t : s.ThreadsOf(p))
+        s.EndOtherThread(t, exit_code);
+    if (running && running->process() == p && !running->is_root()) s.ExitCurrentFiber(exit_code);
+    // The ended threads unwind their stacks before the call returns, so that their handles are signalled.
+    s.Wait(
+        [&] {
+            for (sim::Thread* t : s.ThreadsOf(p))
+                if (!t->finished() && !t->is_root()) return false;
+            return true;
+        },
+        INFINITE, "TerminateProcess");
+}
 
 ULONG ProgramModuleOf(sim::Process* p) {
     if (!p) return 0;
@@ -271,7 +318,7 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     State(s);
     std::string shown = lpApplicationName ? lpApplicationName : lpCommandLine;
     auto fail = [&](DWORD e) {
-        s.transcript().Add("process.fail", shown + " (error " + std::to_string(e) + ")");
+        s.transcript().Add(sim::kind::ProcessFail, shown + " (error " + std::to_string(e) + ")");
         SetLastError(e);
         return FALSE;
     };
@@ -333,6 +380,7 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
 
     sim::WinMainEntry entry = sim::FindProgram(s, image)->entry;
     auto tail = std::make_shared<std::string>(r.tail);
+    pp.starter = parent ? parent->id() : 0;
     sim::Thread* t = s.CreateThread(
         child,
         [entry, instance, tail, show, folder]() -> DWORD {
@@ -344,7 +392,8 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
 
     Programs(s).started.push_back(child->id());
     ObserveEnds(s);
-    s.transcript().Add("process.start", r.path + (r.tail.empty() ? "" : " " + r.tail));
+    s.transcript().Add(sim::kind::ProcessStart, r.path + (r.tail.empty() ? "" : " " + r.tail));
+    pp.transcript_start = s.transcript().entries().size();
 
     DWORD owner = parent ? parent->id() : 0;
     lpProcessInformation->hProcess = s.handles().Add(std::make_shared<ProcessObject>(child), owner);
@@ -404,7 +453,6 @@ DWORD WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds) {
 }
 
 BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
-    sim::Session& s = sim::RequireSession();
     sim::Process* p = ProcessOfHandle(hProcess);
     if (!p) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -414,20 +462,7 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    sim::Thread* running = s.current_thread();
-    sim::EndProcess(p, uExitCode);
-    // EndProcess leaves alone the thread it acted as; a terminated process keeps none.
-    for (sim::Thread* t : s.ThreadsOf(p))
-        s.EndOtherThread(t, uExitCode);
-    if (running && running->process() == p && !running->is_root()) s.ExitCurrentFiber(uExitCode);
-    // The ended threads unwind their stacks before the call returns, so that their handles are signalled.
-    s.Wait(
-        [&] {
-            for (sim::Thread* t : s.ThreadsOf(p))
-                if (!t->finished() && !t->is_root()) return false;
-            return true;
-        },
-        INFINITE, "TerminateProcess");
+    TerminateProcessNow(p, uExitCode);
     return TRUE;
 }
 

@@ -37,6 +37,15 @@ inline constexpr char Wallpaper[] = "wallpaper";
 inline constexpr char Hook[] = "hook"; // message tracing (Transcript::trace_messages)
 inline constexpr char Message[] = "msg";
 inline constexpr char Stall[] = "stall";
+inline constexpr char Process[] = "process";
+inline constexpr char ProcessStart[] = "process.start"; // a program file started: its path and arguments
+inline constexpr char ProcessEnd[] = "process.end";     // such a process ended, with its exit code
+inline constexpr char ProcessFail[] = "process.fail";   // a start refused, with the Windows error
+inline constexpr char Boot[] = "boot";
+inline constexpr char BootSkip[] = "boot.skip"; // a RunServices program that could not be started
+inline constexpr char Shutdown[] = "shutdown";
+inline constexpr char ShutdownCancel[] = "shutdown.cancel";
+inline constexpr char ShutdownDone[] = "shutdown.done";
 } // namespace kind
 
 class Transcript {

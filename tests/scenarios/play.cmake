@@ -1,0 +1,33 @@
+# Plays one scenario script on a fresh machine, as CTest runs it:
+#   cmake -DBVSIM=... -DSCRIPT=... -DWORK=... -P play.cmake
+# A script states what it must end with in comment lines: "# exit: N" (default 0) and "# stderr: TEXT"
+# (text the error output must contain; may repeat). "# options: ..." adds options to `bvsim run`.
+file(READ "${SCRIPT}" text)
+set(want_exit 0)
+if(text MATCHES "# exit: ([0-9]+)")
+  set(want_exit "${CMAKE_MATCH_1}")
+endif()
+set(options "")
+if(text MATCHES "# options: ([^\n]*)")
+  separate_arguments(options UNIX_COMMAND "${CMAKE_MATCH_1}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND "${BVSIM}" machine init "${WORK}" RESULT_VARIABLE init_rc OUTPUT_QUIET ERROR_VARIABLE init_err)
+if(NOT init_rc EQUAL 0)
+  message(FATAL_ERROR "bvsim machine init failed: ${init_err}")
+endif()
+execute_process(COMMAND "${BVSIM}" run --machine "${WORK}" ${options} "${SCRIPT}"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}")
+if(NOT rc STREQUAL want_exit)
+  message(FATAL_ERROR "bvsim run exited with ${rc}, not ${want_exit}\n${err}")
+endif()
+string(REGEX MATCHALL "# stderr: [^\n]*" wanted "${text}")
+foreach(w ${wanted})
+  string(REPLACE "# stderr: " "" w "${w}")
+  string(FIND "${err}" "${w}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the error output lacks \"${w}\":\n${err}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")

@@ -1,0 +1,24 @@
+// `bvsim run`: plays a scenario script on a machine and prints the transcript.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace bvsim {
+
+struct RunOptions {
+    std::string machine;              // --machine (empty: the usual rules)
+    bool scratch = false;             // play on a temporary copy
+    bool json = false;                // one JSON object per event
+    std::uint64_t limit_ms = 3600000; // virtual time the script may take
+};
+
+// Exit status: 0 every expectation held; 1 an expectation failed, a target was missing, the session
+// stalled or the time limit passed (with SCRIPT:LINE and the reason on stderr); 2 the script or the
+// command is malformed.
+int RunScenario(const std::string& script_path, const RunOptions& options);
+
+// Copies a machine directory (extended attributes included) to `to`; false with a message.
+bool CopyMachineDirectory(const std::string& from, const std::string& to, std::string* error);
+
+} // namespace bvsim

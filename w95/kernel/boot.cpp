@@ -1,0 +1,137 @@
+// Booting and ending a Windows session: RunServices, the shell, the end-of-session messages.
+#include "w95/sim/boot.h"
+
+#include <string>
+#include <vector>
+
+#include "w95/kernel/kernel_state.h"
+#include "w95/kernel/program_state.h"
+#include "w95/registry/registry.h"
+#include "w95/user/user.h"
+
+namespace w95::sim {
+
+namespace {
+
+struct BootState {
+    DWORD shell = 0;
+};
+
+std::string StringValue(HKEY key, const char* name) {
+    char buf[1024] = {};
+    DWORD size = sizeof buf - 1;
+    DWORD type = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &size) != ERROR_SUCCESS ||
+        (type != REG_SZ && type != REG_EXPAND_SZ))
+        return {};
+    return buf;
+}
+
+// Starts a command line; false with the refusal in the transcript.
+bool Start(Session& s, const std::string& name, const std::string& line, PROCESS_INFORMATION* pi) {
+    STARTUPINFOA si{};
+    si.cb = STARTUPINFO_SIZE_WIN32;
+    std::string copy = line;
+    if (!CreateProcessA(nullptr, copy.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, pi)) {
+        s.transcript().Add(kind::BootSkip,
+                           name + ": " + line + " (error " + std::to_string(GetLastError()) + ")");
+        return false;
+    }
+    CloseHandle(pi->hThread);
+    return true;
+}
+
+struct TopWindows {
+    std::vector<HWND> windows;
+    DWORD own_process = 0;
+};
+
+BOOL CollectTop(HWND w, LPARAM lp) {
+    auto* t = reinterpret_cast<TopWindows*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != t->own_process) t->windows.push_back(w);
+    return TRUE;
+}
+
+} // namespace
+
+BootResult Boot(Session& s, DWORD idle_limit_ms) {
+    BootResult result;
+    s.transcript().Add(kind::Boot, "Windows starts");
+    std::vector<HANDLE> started;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunServicesKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        for (DWORD i = 0;; ++i) {
+            char name[256];
+            DWORD name_size = sizeof name;
+            DWORD type = 0;
+            char data[1024] = {};
+            DWORD data_size = sizeof data - 1;
+            LONG rc = RegEnumValueA(key, i, name, &name_size, nullptr, &type, reinterpret_cast<LPBYTE>(data),
+                                    &data_size);
+            if (rc == ERROR_NO_MORE_ITEMS) break;
+            if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || !*data) continue;
+            PROCESS_INFORMATION pi{};
+            if (Start(s, name, data, &pi)) {
+                result.services.push_back(pi.dwProcessId);
+                started.push_back(pi.hProcess);
+            }
+        }
+        RegCloseKey(key);
+    }
+    std::string shell = "Explorer.exe";
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kShellKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        std::string value = StringValue(key, kShellValue);
+        if (!value.empty()) shell = value;
+        RegCloseKey(key);
+    }
+    PROCESS_INFORMATION pi{};
+    if (Start(s, "Shell", shell, &pi)) {
+        result.shell = pi.dwProcessId;
+        started.push_back(pi.hProcess);
+    }
+    s.Get<BootState>().shell = result.shell;
+    for (HANDLE h : started) {
+        WaitForInputIdle(h, idle_limit_ms);
+        CloseHandle(h);
+    }
+    s.RunUntilIdle();
+    return result;
+}
+
+Process* ShellProcess(Session& s) {
+    DWORD id = s.Get<BootState>().shell;
+    Process* p = id ? s.FindProcess(id) : nullptr;
+    return p && p->alive() ? p : nullptr;
+}
+
+bool Shutdown(Session& s) {
+    s.transcript().Add(kind::Shutdown, "Windows ends the session");
+    TopWindows top;
+    top.own_process = GetCurrentProcessId();
+    EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&top));
+    std::vector<HWND> agreed;
+    for (HWND w : top.windows) {
+        if (!IsWindow(w)) continue;
+        if (!SendMessageA(w, WM_QUERYENDSESSION, 0, 0)) {
+            char title[256] = {};
+            GetWindowTextA(w, title, sizeof title);
+            s.transcript().Add(kind::ShutdownCancel, std::string("\"") + title + "\" refused to end");
+            for (HWND a : agreed)
+                if (IsWindow(a)) SendMessageA(a, WM_ENDSESSION, FALSE, 0);
+            return false;
+        }
+        agreed.push_back(w);
+    }
+    for (HWND w : agreed)
+        if (IsWindow(w)) SendMessageA(w, WM_ENDSESSION, TRUE, 0);
+    Process* self = s.current_process();
+    for (Process* p : s.processes())
+        if (p != self && p->alive()) kernel::TerminateProcessNow(p, 0);
+    s.Get<BootState>().shell = 0;
+    s.transcript().Add(kind::ShutdownDone, "every program has ended");
+    return true;
+}
+
+} // namespace w95::sim
