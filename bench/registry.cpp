@@ -6,8 +6,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,12 +48,14 @@ public:
         DWORD v = 0x03FFFFFF;
         RegSetValueExA(k, kValue, 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
         RegCloseKey(k);
+        hive_ = session_->machine().registry_file();
     }
     ~BenchMachine() {
         session_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
+    const std::filesystem::path& hive() const { return hive_; }
     // The hive's change counter, as another program's write bumps it.
     std::uint64_t* MapCounter() {
         int fd = ::open((session_->machine().registry_file().string() + ".gen").c_str(), O_RDWR);
@@ -60,7 +65,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
+    std::filesystem::path dir_, hive_;
     std::unique_ptr<sim::Session> session_;
 };
 
@@ -109,6 +114,47 @@ void BM_RegQueryValueDwordAfterOtherWrite(benchmark::State& state) {
     RegCloseKey(k);
 }
 BENCHMARK(BM_RegQueryValueDwordAfterOtherWrite);
+
+// Baseline for the query after another program's write: one prepared SQLite point query of the same value
+// on the same hive, the least a read from the hive can cost.
+void BM_SqlitePreparedPointQuery(benchmark::State& state) {
+    BenchMachine m;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(m.hive().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the hive");
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_stmt* find = nullptr;
+    std::int64_t key = 0;
+    if (sqlite3_prepare_v2(db, "SELECT key FROM vals WHERE lname = 'nodrives'", -1, &find, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(find) == SQLITE_ROW)
+        key = sqlite3_column_int64(find, 0);
+    sqlite3_finalize(find);
+    sqlite3_stmt* q = nullptr;
+    if (!key || sqlite3_prepare_v2(db, "SELECT type, data FROM vals WHERE key = ?1 AND lname = ?2", -1, &q,
+                                   nullptr) != SQLITE_OK) {
+        state.SkipWithError("no value to query");
+        sqlite3_close(db);
+        return;
+    }
+    for (auto _ : state) {
+        sqlite3_bind_int64(q, 1, key);
+        sqlite3_bind_text(q, 2, "nodrives", -1, SQLITE_STATIC);
+        DWORD v = 0;
+        if (sqlite3_step(q) != SQLITE_ROW || sqlite3_column_bytes(q, 1) != 4)
+            state.SkipWithError("query failed");
+        else
+            std::memcpy(&v, sqlite3_column_blob(q, 1), 4);
+        sqlite3_reset(q);
+        if (v != 0x03FFFFFF) state.SkipWithError("wrong value");
+        benchmark::DoNotOptimize(v);
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SqlitePreparedPointQuery);
 
 void BM_RegOpenQueryClose(benchmark::State& state) {
     BenchMachine m;
