@@ -13,6 +13,11 @@ SequenceRecorder::SequenceRecorder(w95::sim::Session& s) : session_(s) {
             if (no_hooks_ || (!hooks_.empty() && !hooks_.count(e.hook_id))) return;
         } else if (!windows_.empty() && !windows_.count(e.hwnd)) {
             return;
+        } else if (!painting_ &&
+                   (e.message == w95::WM_PAINT || e.message == w95::WM_NCPAINT ||
+                    e.message == w95::WM_ERASEBKGND ||
+                    (e.message >= w95::WM_CTLCOLORMSGBOX && e.message <= w95::WM_CTLCOLORSTATIC))) {
+            return;
         }
         events_.push_back(e);
     });

@@ -73,6 +73,9 @@ public:
     void WatchHooks(int hook_id) { hooks_.insert(hook_id); }
     // Keeps no hook calls at all.
     void IgnoreHooks() { no_hooks_ = true; }
+    // Keeps the painting messages too (WM_PAINT, WM_NCPAINT, WM_ERASEBKGND, WM_CTLCOLOR*), which are left
+    // out by default: windows get them whenever what they show changes.
+    void KeepPainting() { painting_ = true; }
     // Records an entry by hand (for example from a test's own window procedure).
     void Add(const w95::sim::MessageEvent& e) { events_.push_back(e); }
     void Clear() { events_.clear(); }
@@ -85,6 +88,7 @@ private:
     std::set<int> hooks_;
     bool no_hooks_ = false;
     std::vector<w95::sim::MessageEvent> events_;
+    bool painting_ = false;
 };
 
 // Whether the recorded sequence matches the expected table; the failure message shows both side by side.

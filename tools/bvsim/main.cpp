@@ -7,6 +7,7 @@
 #include "outside/apps/apps.h"
 #include "tools/bvsim/audit.h"
 #include "tools/bvsim/demo.h"
+#include "tools/bvsim/picture.h"
 #include "tools/bvsim/scenario.h"
 #include "tools/common/install.h"
 #include "w95/sim/host.h"
@@ -102,6 +103,13 @@ int main(int argc, char** argv) {
     audit->add_option("--machine", audit_machine, "the machine directory");
     audit->add_flag("--json", audit_json, "the log's JSON lines as they stand");
 
+    auto* picture = app.add_subcommand("picture", "write a picture of a machine's screen (PNG)");
+    std::string picture_machine, picture_file;
+    bool showcase = false;
+    picture->add_option("--machine", picture_machine, "the machine directory");
+    picture->add_option("FILE", picture_file, "the PNG file to write")->required();
+    picture->add_flag("--showcase", showcase, "show a window of every standard control on the desktop");
+
     CLI11_PARSE(app, argc, argv);
     if (*run) return bvsim::RunScenario(script, run_options);
     if (*audit) return bvsim::ShowAuditLog(audit_machine, audit_json);
@@ -131,6 +139,9 @@ int main(int argc, char** argv) {
         ShowMachine(*m);
         return 0;
     }
+    if (*picture)
+        return bvsim::TakePicture(w95::sim::Machine::ResolveDirectory(picture_machine), picture_file,
+                                  showcase);
     if (*demo) return bvsim::RunDemo(w95::sim::Machine::ResolveDirectory(demo_machine));
     return 0;
 }

@@ -500,4 +500,34 @@ BOOL IntersectRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
 BOOL UnionRect(LPRECT lprcDst, const RECT* lprcSrc1, const RECT* lprcSrc2);
 BOOL EqualRect(const RECT* lprc1, const RECT* lprc2);
 
+// ---- icons and pictures from files (USER32's, kept with the pictures they draw) ----
+
+inline const LPCSTR IDI_APPLICATION = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32512));
+inline const LPCSTR IDI_HAND = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32513));
+inline const LPCSTR IDI_QUESTION = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32514));
+inline const LPCSTR IDI_EXCLAMATION = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32515));
+inline const LPCSTR IDI_ASTERISK = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32516));
+inline const LPCSTR IDI_WINLOGO = reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32517));
+inline const LPCSTR IDI_ERROR = IDI_HAND;
+inline const LPCSTR IDI_WARNING = IDI_EXCLAMATION;
+inline const LPCSTR IDI_INFORMATION = IDI_ASTERISK;
+inline constexpr UINT IMAGE_BITMAP = 0;
+inline constexpr UINT IMAGE_ICON = 1;
+inline constexpr UINT IMAGE_CURSOR = 2;
+inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+inline constexpr UINT LR_LOADFROMFILE = 0x0010;
+inline constexpr UINT DI_MASK = 0x0001;
+inline constexpr UINT DI_IMAGE = 0x0002;
+inline constexpr UINT DI_NORMAL = 0x0003;
+
+// The system icons (IDI_*); a module's own icons come from resources, which are not kept yet.
+HICON LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
+// With LR_LOADFROMFILE, a BMP (IMAGE_BITMAP) or ICO (IMAGE_ICON) file on the machine's drives; an ICO
+// with several images gives the one nearest cx and deepest within the display's colour depth.
+HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
+BOOL DestroyIcon(HICON hIcon);
+BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
+                HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+
 } // namespace w95

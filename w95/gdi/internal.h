@@ -120,6 +120,13 @@ struct Bitmap : Object {
     std::vector<BYTE> dib_bits;
 };
 
+// An icon: a picture and its mask (white where the screen shows through), drawn AND-mask then XOR.
+struct Icon : Object {
+    Icon() : Object(0) {}
+    Surface color;
+    Surface mask;
+};
+
 struct RegionObject : Object {
     RegionObject() : Object(OBJ_REGION) {}
     Region region;
@@ -170,6 +177,7 @@ struct GdiState {
     HBITMAP default_bitmap = nullptr; // the 1x1 monochrome bitmap of a new memory DC
     Surface screen;
     int color_bits = 24;
+    std::map<WORD, HICON> system_icons;
 };
 
 // The session's GDI (created on first use, with the screen at the machine's colour depth).
@@ -260,5 +268,10 @@ void SurfaceToDib(Bitmap& b);
 // Decodes a packed DIB (header, colours, bits) into a surface; nullopt when it is malformed or truncated.
 std::optional<Surface> DecodeDib(const BITMAPINFO* info, std::size_t info_size, const BYTE* bits,
                                  std::size_t bits_size);
+
+// Readers of picture files (outside input): a BMP file, and the image of an ICO file nearest `want`
+// pixels wide and deepest within `display_bits`. Nothing on malformed, truncated or lying files.
+std::optional<Surface> ReadBmp(const BYTE* data, std::size_t size);
+std::shared_ptr<Icon> ReadIco(const BYTE* data, std::size_t size, int want, int display_bits);
 
 } // namespace w95::gdi

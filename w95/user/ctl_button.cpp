@@ -1,5 +1,6 @@
 // The Button and Static controls.
 #include "w95/user/controls.h"
+#include "w95/user/paint.h"
 
 namespace w95::user {
 
@@ -33,7 +34,9 @@ void DrawOwner(HWND h, UINT action) {
     dis.hwndItem = h;
     GetClientRect(h, &dis.rcItem);
     HWND parent = GetParent(h);
+    dis.hDC = GetDC(h);
     if (parent) SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    ReleaseDC(h, dis.hDC);
 }
 
 void SetPushed(HWND h, bool pushed) {
@@ -169,6 +172,8 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     case WM_PAINT:
+        if (TypeOf(h) != BS_OWNERDRAW) return PaintControl(h, PaintButton);
+        PaintControl(h, [](HWND, HDC) {});
         DrawOwner(h, ODA_DRAWENTIRE);
         return 0;
     case WM_NCDESTROY:
@@ -209,15 +214,19 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return d ? reinterpret_cast<LRESULT>(d->image) : 0;
     }
     case WM_PAINT:
-        if ((style & SS_TYPEMASK) == SS_OWNERDRAW) {
+        if ((style & SS_TYPEMASK) != SS_OWNERDRAW) return PaintControl(h, PaintStatic);
+        PaintControl(h, [](HWND, HDC) {});
+        {
             DRAWITEMSTRUCT dis{};
             dis.CtlType = ODT_STATIC;
             dis.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
             dis.itemAction = ODA_DRAWENTIRE;
             dis.hwndItem = h;
             GetClientRect(h, &dis.rcItem);
+            dis.hDC = GetDC(h);
             if (HWND parent = GetParent(h))
                 SendMessageA(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+            ReleaseDC(h, dis.hDC);
         }
         return 0;
     case WM_NCDESTROY:
@@ -231,11 +240,15 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 LRESULT ButtonWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    return ButtonProc(h, msg, wp, lp);
+    LRESULT r = ButtonProc(h, msg, wp, lp);
+    RepaintAfter(h, msg);
+    return r;
 }
 
 LRESULT StaticWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    return StaticProc(h, msg, wp, lp);
+    LRESULT r = StaticProc(h, msg, wp, lp);
+    RepaintAfter(h, msg);
+    return r;
 }
 
 } // namespace w95::user

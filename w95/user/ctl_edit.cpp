@@ -4,6 +4,7 @@
 
 #include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
+#include "w95/user/paint.h"
 
 namespace w95::user {
 
@@ -250,7 +251,10 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 LRESULT EditWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    return EditProc(h, msg, wp, lp);
+    if (msg == WM_PAINT) return PaintControl(h, PaintEdit);
+    LRESULT r = EditProc(h, msg, wp, lp);
+    RepaintAfter(h, msg);
+    return r;
 }
 
 } // namespace w95::user

@@ -6,6 +6,7 @@
 
 #include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
+#include "w95/user/paint.h"
 
 namespace w95::user {
 
@@ -98,7 +99,9 @@ void DrawItem(HWND h, ListData& d, int index, UINT action) {
     GetClientRect(h, &c);
     dis.rcItem.right = c.right;
     dis.itemData = d.items[static_cast<std::size_t>(index)].data;
+    dis.hDC = GetDC(h);
     SendMessageA(owner, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    ReleaseDC(h, dis.hDC);
 }
 
 void ListNotify(HWND h, ListData& d, WORD code) {
@@ -271,6 +274,8 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_PAINT: {
         ListData& d = DataOf<ListData>(h);
+        if (!OwnerDraw(h, d)) return PaintControl(h, PaintListBox);
+        PaintControl(h, [](HWND, HDC) {});
         for (int i = d.top; i < static_cast<int>(d.items.size()); ++i)
             DrawItem(h, d, i, ODA_DRAWENTIRE);
         return 0;
@@ -820,11 +825,16 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 } // namespace
 
 LRESULT ListBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    return ListProc(h, msg, wp, lp);
+    LRESULT r = ListProc(h, msg, wp, lp);
+    RepaintAfter(h, msg);
+    return r;
 }
 
 LRESULT ComboBoxWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    return ComboProc(h, msg, wp, lp);
+    if (msg == WM_PAINT) return PaintControl(h, PaintComboBox);
+    LRESULT r = ComboProc(h, msg, wp, lp);
+    RepaintAfter(h, msg);
+    return r;
 }
 
 } // namespace w95::user

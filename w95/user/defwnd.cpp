@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "w95/user/internal.h"
+#include "w95/user/paint.h"
 
 namespace w95 {
 
@@ -14,6 +15,7 @@ LRESULT DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     Queue& q = CurrentQueue();
     DepthGuard guard(q.defproc_depth);
+    if (LRESULT painted = 0; DefaultPaint(w, Msg, wParam, lParam, &painted)) return painted;
     switch (Msg) {
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);

@@ -9,6 +9,7 @@
 #include "w95/sim/dialogs.h"
 #include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
+#include "w95/user/paint.h"
 
 namespace w95::user {
 
@@ -509,8 +510,16 @@ LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         FocusControl(target);
         return 0;
     }
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
+        // The dialog's own answer to WM_CTLCOLORDLG, else the button face.
+        HDC dc = reinterpret_cast<HDC>(wp);
+        auto brush =
+            reinterpret_cast<HBRUSH>(SendMessageA(h, WM_CTLCOLORDLG, wp, reinterpret_cast<LPARAM>(h)));
+        RECT r;
+        GetClientRect(h, &r);
+        FillRect(dc, &r, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
         return 1;
+    }
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -518,7 +527,7 @@ LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-        return 0;
+        return DefaultCtlColor(msg, wp);
     case WM_NCDESTROY: {
         LRESULT r = DefWindowProcA(h, msg, wp, lp);
         FreeData(h);

@@ -6,6 +6,7 @@
 
 #include "w95/text/ansi_case.h"
 #include "w95/user/internal.h"
+#include "w95/user/paint.h"
 
 namespace w95::user {
 
@@ -181,6 +182,7 @@ BOOL Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool wait,
             found = true;
         }
         if (!found && allow_input) found = TakeInput(out, filter, min, max, removing);
+        if (!found) found = NextPaint(out, filter, min, max);
         if (!found) {
             std::uint64_t now = s.clock().now_ms();
             for (auto& t : q.timers) {
@@ -209,7 +211,8 @@ BOOL Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool wait,
         auto status = s.Wait(
             [&] {
                 return !q.sent.empty() || q.quit || PostedWaiting(q, filter, min, max) ||
-                       (allow_input && InputWaiting()) || TimerDue(q, filter, min, max, s.clock().now_ms());
+                       (allow_input && InputWaiting()) || TimerDue(q, filter, min, max, s.clock().now_ms()) ||
+                       PaintWaiting(filter, min, max);
             },
             timeout == 0 ? 1 : timeout, "GetMessage");
         if (status == sim::WaitStatus::Stalled) {

@@ -162,7 +162,17 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
     INT_PTR r = user::RunDialogModal(
         nullptr, shown, hWnd,
         [](HWND h, UINT msg, WPARAM wp, LPARAM lp) -> INT_PTR {
-            if (msg == WM_INITDIALOG) SetWindowLongA(h, DWL_USER, static_cast<LONG>(lp));
+            if (msg == WM_INITDIALOG) {
+                SetWindowLongA(h, DWL_USER, static_cast<LONG>(lp));
+                UINT kind = static_cast<UINT>(lp) & MB_ICONMASK;
+                LPCSTR id = kind == MB_ICONHAND          ? IDI_HAND
+                            : kind == MB_ICONQUESTION    ? IDI_QUESTION
+                            : kind == MB_ICONEXCLAMATION ? IDI_EXCLAMATION
+                                                         : IDI_ASTERISK;
+                if (kind && GetDlgItem(h, 20))
+                    SendMessageA(GetDlgItem(h, 20), STM_SETICON,
+                                 reinterpret_cast<WPARAM>(LoadIconA(nullptr, id)), 0);
+            }
             return BoxProc(h, msg, wp, lp);
         },
         static_cast<LPARAM>(uType), MSGF_MESSAGEBOX, answer, "MessageBox '" + text + "'", &stalled);

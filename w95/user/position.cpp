@@ -185,14 +185,6 @@ BOOL IsWindowEnabled(HWND hWnd) {
     return w && w->enabled() ? TRUE : FALSE;
 }
 
-BOOL InvalidateRect(HWND hWnd, const RECT*, BOOL) {
-    return !hWnd || Find(hWnd) ? TRUE : FALSE;
-}
-
-BOOL UpdateWindow(HWND hWnd) {
-    return Require(hWnd) ? TRUE : FALSE;
-}
-
 BOOL SetWindowPos(HWND hWnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     auto w = FindShared(hWnd);
     if (!w || w.get() == Desktop()) {

@@ -453,3 +453,76 @@ TEST_F(Gdi, PngHoldsTheSurfacePixels) {
 }
 
 } // namespace
+
+namespace {
+
+// A 2x2 24-bit BMP file: bottom row blue, red; top row green, white.
+std::string TinyBmp() {
+    std::string f = "BM";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            f += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto u16 = [&](std::uint16_t v) {
+        f += static_cast<char>(v & 0xFF);
+        f += static_cast<char>(v >> 8);
+    };
+    u32(14 + 40 + 16);
+    u32(0);
+    u32(14 + 40);
+    u32(40);
+    u32(2);
+    u32(2);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(16);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
+    f += std::string("\xFF\x00\x00\x00\x00\xFF\x00\x00", 8); // blue, red, padding
+    f += std::string("\x00\xFF\x00\xFF\xFF\xFF\x00\x00", 8); // green, white, padding
+    return f;
+}
+
+TEST_F(Gdi, BitmapFilesLoadAndBadOnesFailCleanly) {
+    m.WriteHostFile('C', "pic.bmp", TinyBmp());
+    HBITMAP bm =
+        reinterpret_cast<HBITMAP>(LoadImageA(nullptr, "C:\\PIC.BMP", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(bm, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bm);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 0, 0));
+    DeleteDC(dc);
+    DeleteObject(bm);
+    // Every truncation of the file, and a file that claims more pixels than it holds, fails.
+    std::string good = TinyBmp();
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        m.WriteHostFile('C', "cut.bmp", good.substr(0, n));
+        EXPECT_EQ(LoadImageA(nullptr, "C:\\CUT.BMP", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr) << n;
+    }
+    std::string liar = good;
+    liar[18] = 100; // width 100
+    m.WriteHostFile('C', "liar.bmp", liar);
+    EXPECT_EQ(LoadImageA(nullptr, "C:\\LIAR.BMP", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(LoadImageA(nullptr, "C:\\NONE.BMP", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(LoadImageA(nullptr, "C:\\LIAR.BMP", IMAGE_ICON, 32, 32, LR_LOADFROMFILE), nullptr);
+}
+
+TEST_F(Gdi, SystemIconsDrawThroughTheirMasks) {
+    Canvas24 c(40, 40, RGB(192, 192, 192));
+    HICON hand = LoadIconA(nullptr, IDI_HAND);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, IDI_HAND), hand); // shared
+    ASSERT_TRUE(DrawIcon(c.dc, 4, 4, hand));
+    EXPECT_EQ(c.at(4, 4), RGB(192, 192, 192));      // a corner: the mask lets the background through
+    EXPECT_EQ(c.at(4 + 16, 4 + 6), RGB(255, 0, 0)); // the red disc
+    EXPECT_TRUE(DestroyIcon(hand));                 // a shared icon stays
+    EXPECT_TRUE(DrawIcon(c.dc, 4, 4, hand));
+    EXPECT_EQ(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(999))), nullptr);
+    EXPECT_FALSE(DrawIcon(c.dc, 0, 0, nullptr));
+}
+
+} // namespace

@@ -37,12 +37,13 @@ HINSTANCE FakeModule() {
     return UlongToHandleOf<HINSTANCE>(0x10000000);
 }
 
-// Takes every waiting message of this thread, translating and dispatching it; answers them.
+// Takes every waiting message of this thread, translating and dispatching it; answers them (all but
+// WM_PAINT, which windows get whenever they show something new).
 std::vector<MSG> Pump() {
     std::vector<MSG> out;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        out.push_back(msg);
+        if (msg.message != WM_PAINT) out.push_back(msg);
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
