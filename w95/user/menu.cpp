@@ -8,6 +8,7 @@
 
 #include "w95/text/ansi_case.h"
 #include "w95/user/controls.h"
+#include "w95/user/paint.h"
 
 namespace w95::user {
 
@@ -86,6 +87,10 @@ MenuItem MakeItem(UINT flags, UINT_PTR id, LPCSTR text) {
     return it;
 }
 
+// Properties of a drop-down's window: the menu it shows and its hot item (plus one).
+constexpr const char* kPopupMenuProp = "W95MenuPopup";
+constexpr const char* kPopupHotProp = "W95MenuHot";
+
 int ItemHeight(const MenuItem& it) {
     return (it.flags & MF_SEPARATOR) ? kSeparatorHeight : kItemHeight;
 }
@@ -101,9 +106,65 @@ bool Enabled(const MenuItem& it) {
     return !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR));
 }
 
+// A drop-down menu in the Windows 95 look: items on the menu colour, the hot item highlighted, greyed
+// items, check marks, accelerator texts after a tab, etched separators.
+void PaintPopup(HWND h, HDC dc) {
+    const Menu* m = FindMenu(reinterpret_cast<HMENU>(GetPropA(h, kPopupMenuProp)));
+    int hot = static_cast<int>(reinterpret_cast<ULONG_PTR>(GetPropA(h, kPopupHotProp))) - 1;
+    RECT r;
+    GetClientRect(h, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_MENU));
+    DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    if (!m) return;
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    int y = 0;
+    for (int i = 0; i < static_cast<int>(m->items.size()); ++i) {
+        const MenuItem& it = m->items[static_cast<std::size_t>(i)];
+        int ih = ItemHeight(it);
+        RECT ir{r.left + 2, y, r.right - 2, y + ih};
+        if (it.flags & MF_SEPARATOR) {
+            RECT line{ir.left + 1, y + ih / 2 - 1, ir.right - 1, y + ih / 2 + 1};
+            DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+        } else {
+            bool grey = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+            if (i == hot) FillRect(dc, &ir, GetSysColorBrush(COLOR_HIGHLIGHT));
+            SetTextColor(dc, GetSysColor(grey       ? COLOR_GRAYTEXT
+                                         : i == hot ? COLOR_HIGHLIGHTTEXT
+                                                    : COLOR_MENUTEXT));
+            std::string text = it.text, accel;
+            if (auto tab = text.find('\t'); tab != std::string::npos) {
+                accel = text.substr(tab + 1);
+                text.resize(tab);
+            }
+            RECT tr{ir.left + 16, ir.top, ir.right - 8, ir.bottom};
+            DrawTextA(dc, text.c_str(), -1, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+            if (!accel.empty()) DrawTextA(dc, accel.c_str(), -1, &tr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+            if (it.flags & MF_CHECKED) {
+                RECT cr{ir.left, ir.top, ir.left + 16, ir.bottom};
+                DrawFrameControl(dc, &cr, DFC_MENU, 0);
+            }
+        }
+        y += ih;
+    }
+    SelectObject(dc, old);
+}
+
 LRESULT PopupProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+    if (msg == WM_PAINT) return PaintControl(h, PaintPopup);
+    if (msg == WM_NCDESTROY) {
+        RemovePropA(h, kPopupMenuProp);
+        RemovePropA(h, kPopupHotProp);
+    }
     return DefWindowProcA(h, msg, wp, lp);
+}
+
+// The hot item of an open drop-down, for its painting.
+void ShowHot(HWND popup, int hot) {
+    if (!popup) return;
+    SetPropA(popup, kPopupHotProp, reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(hot + 1)));
+    InvalidateRect(popup, nullptr, FALSE);
 }
 
 // ---- the menu loop ----
@@ -148,7 +209,10 @@ struct Tracker {
             height += ItemHeight(it);
         HWND w = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP | WS_BORDER, at.x,
                                  at.y, kPopupWidth, std::max(height, 1), owner, nullptr, nullptr, nullptr);
-        if (w) ShowWindow(w, SW_SHOWNA);
+        if (w) {
+            SetPropA(w, kPopupMenuProp, menu);
+            ShowWindow(w, SW_SHOWNA);
+        }
         open.push_back(OpenPopup{menu, w, at, -1});
     }
 
@@ -195,6 +259,7 @@ struct Tracker {
         const MenuItem& it = m->items[static_cast<std::size_t>(i)];
         if (!Enabled(it)) return; // a greyed item cannot be chosen: the menu stays as it is
         p.hot = i;
+        ShowHot(p.window, i);
         if (it.flags & MF_POPUP) {
             CloseFrom(static_cast<std::size_t>(level) + 1);
             RECT r = ItemRect(p, i);
@@ -256,6 +321,7 @@ struct Tracker {
                 if (!(m->items[static_cast<std::size_t>(i)].flags & MF_SEPARATOR)) break;
             }
             p.hot = i;
+            ShowHot(p.window, i);
             if (notify)
                 SendMessageA(owner, WM_MENUSELECT,
                              MAKEWPARAM(static_cast<WORD>(m->items[static_cast<std::size_t>(i)].id),
