@@ -16,6 +16,7 @@
 #include "w95/sim/boot.h"
 #include "w95/sim/input.h"
 #include "w95/sim/machine.h"
+#include "w95/sim/picture.h"
 #include "w95/sim/programs.h"
 #include "w95/sim/session.h"
 #include "w95/windows.h"
@@ -390,9 +391,12 @@ private:
                 return Fail(c.line, "did not expect \"" + c.args[0] + "\"");
             return 0;
         }
-        case ScriptVerb::Picture:
-            std::cerr << script_ << ":" << c.line << ": picture " << c.args[0] << ": not yet available\n";
+        case ScriptVerb::Picture: {
+            Settle();
+            std::string error;
+            if (!w95::sim::SavePicture(s_, c.args[0], &error)) return Fail(c.line, "picture: " + error);
             return 0;
+        }
         case ScriptVerb::Shutdown:
             w95::sim::Shutdown(s_);
             return 0;
