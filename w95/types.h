@@ -155,7 +155,15 @@ struct SECURITY_ATTRIBUTES {
 };
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
-struct OVERLAPPED;
+// An asynchronous request's block, as the Windows 95 headers lay it out (20 bytes on 32-bit Windows).
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
 using LPOVERLAPPED = OVERLAPPED*;
+static_assert(sizeof(void*) != 4 || sizeof(OVERLAPPED) == 20);
 
 } // namespace w95

@@ -2,6 +2,8 @@
 // that folder windows use as their address box. Names, constants, layouts and codes as Win32.
 #pragma once
 
+#include <cstddef>
+
 #include "w95/types.h"
 #include "w95/user/user.h"
 
@@ -165,12 +167,18 @@ struct NMLVDISPINFOA {
 };
 using LV_DISPINFOA = NMLVDISPINFOA;
 
+// Byte-packed, as the platform's headers declare it (18 bytes on 32-bit Windows).
+#pragma pack(push, 1)
 struct NMLVKEYDOWN {
     NMHDR hdr;
     WORD wVKey;
     UINT flags;
 };
+#pragma pack(pop)
 using LV_KEYDOWN = NMLVKEYDOWN;
+static_assert(offsetof(NMLVKEYDOWN, wVKey) == sizeof(NMHDR) &&
+              offsetof(NMLVKEYDOWN, flags) == sizeof(NMHDR) + 2);
+static_assert(sizeof(void*) != 4 || sizeof(NMLVKEYDOWN) == 18);
 
 // ---- tree view ----
 
@@ -300,12 +308,18 @@ struct NMTVDISPINFOA {
 };
 using TV_DISPINFOA = NMTVDISPINFOA;
 
+// Byte-packed, as the platform's headers declare it (18 bytes on 32-bit Windows).
+#pragma pack(push, 1)
 struct NMTVKEYDOWN {
     NMHDR hdr;
     WORD wVKey;
     UINT flags;
 };
+#pragma pack(pop)
 using TV_KEYDOWN = NMTVKEYDOWN;
+static_assert(offsetof(NMTVKEYDOWN, wVKey) == sizeof(NMHDR) &&
+              offsetof(NMTVKEYDOWN, flags) == sizeof(NMHDR) + 2);
+static_assert(sizeof(void*) != 4 || sizeof(NMTVKEYDOWN) == 18);
 
 // ---- progress bar ----
 

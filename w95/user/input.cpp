@@ -125,7 +125,15 @@ void DistributeInput() {
         } else {
             bool down = e.kind == sim::InputEvent::Kind::KeyDown;
             raw.previous_down = (st.async_keys[e.vk] & 0x80) != 0;
-            raw.alt_down = (st.async_keys[VK_MENU] & 0x80) != 0 || (down && e.vk == VK_MENU);
+            // Bit 29 of a key's lParam: Alt is held for this key. The release of Alt itself has it clear.
+            bool alt_held = (st.async_keys[VK_MENU] & 0x80) != 0;
+            raw.alt_down = e.vk == VK_MENU ? down : alt_held;
+            if (e.vk == VK_MENU) {
+                if (down && !alt_held) st.alt_alone = true;
+                raw.lone_alt_up = !down && st.alt_alone;
+            } else if (down && alt_held) {
+                st.alt_alone = false; // Alt+key: the release of Alt comes as WM_KEYUP
+            }
             if (down)
                 st.async_keys[e.vk] |= 0x81;
             else
@@ -246,7 +254,7 @@ bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
             sim::Thread* t = s.current_thread();
             bool has_focus = Find(QueueOf(t).focus) != nullptr;
             bool ctrl = (st.async_keys[VK_CONTROL] & 0x80) != 0;
-            bool sys = (raw.alt_down && !ctrl) || !has_focus;
+            bool sys = ((raw.alt_down || raw.lone_alt_up) && !ctrl) || !has_focus;
             m.hwnd = w->hwnd();
             m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
             m.wParam = e.vk;
@@ -288,11 +296,11 @@ bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
         if (mouse) {
             BYTE vk = ButtonVk(e.button);
             if (e.kind != sim::InputEvent::Kind::MouseMove)
-                SetDown(st.keys, vk, e.kind != sim::InputEvent::Kind::ButtonUp, false);
+                SetDown(CurrentQueue().keys, vk, e.kind != sim::InputEvent::Kind::ButtonUp, false);
         } else {
             bool down = e.kind == sim::InputEvent::Kind::KeyDown;
-            SetDown(st.keys, e.vk, down, true);
-            if (BYTE side = SideVk(e.vk, e.extended)) SetDown(st.keys, side, down, true);
+            SetDown(CurrentQueue().keys, e.vk, down, true);
+            if (BYTE side = SideVk(e.vk, e.extended)) SetDown(CurrentQueue().keys, side, down, true);
         }
         if (HasHooks(WH_JOURNALRECORD)) {
             EVENTMSG em{m.message, 0, 0, m.time, m.hwnd};
@@ -344,7 +352,8 @@ using namespace user;
 
 SHORT GetKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
-    BYTE k = State().keys[static_cast<std::size_t>(vk)];
+    // The state as this thread has read its keyboard messages (GetAsyncKeyState is machine-wide).
+    BYTE k = CurrentQueue().keys[static_cast<std::size_t>(vk)];
     // Windows 95 answers a sign-extended value for a key that is down.
     return static_cast<SHORT>(((k & 0x80) ? 0xFF80 : 0) | (k & 0x01));
 }
@@ -359,7 +368,7 @@ SHORT GetAsyncKeyState(int vk) {
 
 BOOL GetKeyboardState(BYTE* keys) {
     if (!keys) return FALSE;
-    std::memcpy(keys, State().keys.data(), 256);
+    std::memcpy(keys, CurrentQueue().keys.data(), 256);
     return TRUE;
 }
 

@@ -127,7 +127,8 @@ struct RawInput {
     sim::InputEvent event;
     HWND target = nullptr;
     bool previous_down = false; // key events: the key was down before this event
-    bool alt_down = false;      // key events: Alt was down
+    bool alt_down = false;      // key events: Alt is held for this key (not for the release of Alt)
+    bool lone_alt_up = false;   // the release of an Alt pressed with no other key: WM_SYSKEYUP
     bool dbl_click = false;     // button downs: the second down of a double-click
 };
 
@@ -151,6 +152,8 @@ struct Queue {
     int defproc_depth = 0; // inside DefWindowProcA
     std::array<int, kHookKinds> hook_depth{};
     UINT_PTR next_timer = 1;
+    std::array<BYTE, 256>
+        keys{}; // GetKeyState: as this thread retrieved key messages (0x80 down, 0x01 toggled)
 };
 
 // ---- hooks ----
@@ -188,7 +191,7 @@ struct UserState {
     HWND capture = nullptr;
     POINT cursor{320, 240};
     std::array<BYTE, 256> async_keys{}; // 0x80 down, 0x01 pressed since the last GetAsyncKeyState
-    std::array<BYTE, 256> keys{};       // as messages were retrieved: 0x80 down, 0x01 toggled
+    bool alt_alone = false;             // Alt went down and no other key since
     DWORD input_thread = 0;             // the thread an input event was handed to and not yet taken
     int cascade = 0;                    // next CW_USEDEFAULT position
     std::vector<std::pair<int, sim::MessageObserver>> observers;

@@ -156,6 +156,20 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
         }
         return true;
     };
+    // MB_TASKMODAL without an owner: every enabled top-level window of the calling thread is disabled
+    // while the box runs, and enabled again when it ends.
+    std::vector<HWND> disabled;
+    if ((uType & MB_TASKMODAL) && !hWnd) {
+        EnumThreadWindows(
+            user::CurrentThreadId(),
+            [](HWND h, LPARAM lp) -> BOOL {
+                if (IsWindowEnabled(h)) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&disabled));
+        for (HWND h : disabled)
+            EnableWindow(h, FALSE);
+    }
     bool stalled = false;
     // The style reaches the box procedure through DWL_USER, set while the box is created.
     DialogTemplate shown = t;
@@ -176,6 +190,8 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
             return BoxProc(h, msg, wp, lp);
         },
         static_cast<LPARAM>(uType), MSGF_MESSAGEBOX, answer, "MessageBox '" + text + "'", &stalled);
+    for (HWND h : disabled)
+        if (IsWindow(h)) EnableWindow(h, TRUE);
     int result = stalled || bad_answer || r < 0 ? 0 : static_cast<int>(r);
     const char* name = AnswerName(result);
     s.transcript().Add(sim::kind::BoxAnswer, name ? name : std::to_string(result));

@@ -529,6 +529,9 @@ inline constexpr int GCW_ATOM = -32;
 // 32-bit values, as on Windows 95. GWL_WNDPROC answers a 32-bit procedure value that CallWindowProcA
 // accepts (a pointer to a host procedure does not fit in 32 bits); SetWindowLongA(GWL_WNDPROC) takes
 // such a value back. The ...Ptr forms carry host pointers whole and are what subclassing code uses.
+// This is a deliberate choice, kept on purpose: a subclass procedure must keep whatever the 32-bit call
+// answered and hand it to CallWindowProcA, never call it directly (on Windows it may be a procedure
+// handle too, when the window's procedure is of the other character set).
 LONG GetWindowLongA(HWND hWnd, int nIndex);
 LONG SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
 LONG_PTR GetWindowLongPtrA(HWND hWnd, int nIndex);

@@ -252,7 +252,10 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
     cs.lpszName = window_name;
     cs.lpszClass = class_name;
     cs.dwExStyle = ex_style;
-    CBT_CREATEWNDA cbt{&cs, top ? HWND_TOP : HWND_BOTTOM};
+    // The hook sees HWND_TOP whatever the window; the place in the z-order is the window system's own
+    // (children below their older siblings, so that GW_CHILD finds the first created), not what the hook
+    // leaves in the structure.
+    CBT_CREATEWNDA cbt{&cs, HWND_TOP};
     std::string title = window_name && !IS_INTRESOURCE(window_name) ? window_name : "";
     if (CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt)) !=
         0) {
@@ -271,7 +274,7 @@ HWND CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWOR
         return nullptr;
     }
     if (w->ex_style & WS_EX_TOPMOST && !top) w->ex_style &= ~WS_EX_TOPMOST;
-    LinkWindow(parent, w, cbt.hwndInsertAfter);
+    LinkWindow(parent, w, top ? HWND_TOP : HWND_BOTTOM);
 
     if (top && ((style & WS_THICKFRAME) || !(style & WS_POPUP))) {
         MINMAXINFO mmi{};

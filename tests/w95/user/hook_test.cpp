@@ -10,6 +10,7 @@
 #include "tests/support/test_machine.h"
 #include "w95/sim/modules.h"
 #include "w95/sim/user.h"
+#include "w95/user/internal.h"
 #include "w95/windows.h"
 
 using namespace w95;
@@ -236,8 +237,9 @@ TEST(Hooks, AHookThatReentersItselfEndlesslyIsCutOffAndTheSessionGoesOn) {
         FakeModule(), 0);
     HWND h = MakePlain();
     EXPECT_NE(h, nullptr);
-    EXPECT_GT(created, 0);
-    EXPECT_LE(created, 16);
+    // The hook runs nested up to the limit for one hook kind; the creation at the deepest level goes
+    // through without it.
+    EXPECT_EQ(created, user::kMaxHookDepth);
     // A CALLWNDPROC hook that sends to the window it watches.
     SetWindowsHookExA(
         WH_CALLWNDPROC,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/sequence.h"
@@ -91,14 +92,57 @@ TEST(Input, KeysPassTheKeyboardHookWithWindowsLParamBitsAndTranslateToChars) {
                                                          {WM_SYSKEYDOWN, 'X'},
                                                          {WM_SYSCHAR, 'x'},
                                                          {WM_SYSKEYUP, 'X'},
-                                                         {WM_SYSKEYUP, VK_MENU}}));
+                                                         {WM_KEYUP, VK_MENU}}));
     ASSERT_EQ(log.keys.size(), 10u);
     // 'A' down: repeat 1, scan code 0x1E, not extended, no Alt, not previously down, going down.
     EXPECT_EQ(static_cast<DWORD>(log.keys[1].second), 0x001E0001u);
     EXPECT_EQ(static_cast<DWORD>(log.keys[2].second), 0xC01E0001u); // 'A' up: previous state and transition
     EXPECT_EQ(static_cast<DWORD>(log.keys[7].second), 0x202D0001u); // 'X' down with Alt: bit 29
-    EXPECT_EQ(GetKeyState(VK_MENU), 1);                             // up, toggled once
-    EXPECT_EQ(GetKeyState('Q'), 0); // swallowed keys leave the key state alone
+    // The release of Alt after Alt+X: a plain key-up, bit 29 clear (Alt is no longer held).
+    EXPECT_EQ(static_cast<DWORD>(log.keys[9].second), 0xC0380001u);
+    EXPECT_EQ(GetKeyState(VK_MENU), 1); // up, toggled once
+    EXPECT_EQ(GetKeyState('Q'), 0);     // swallowed keys leave the key state alone
+}
+
+// Alt pressed and released alone: WM_SYSKEYDOWN with bit 29 (Alt held), then WM_SYSKEYUP with bit 29
+// clear, as the platform documents the context code ("1 if the ALT key is down while the key is
+// pressed"); the release of Alt is not "Alt down".
+TEST(Input, ALoneAltComesAsSystemKeysAndItsReleaseHasTheContextBitClear) {
+    TestMachine m;
+    RegisterPlain();
+    MakeTop("Editor", 10, 10);
+    auto& in = sim::Input(m.session());
+    in.KeyDown(VK_MENU);
+    in.KeyUp(VK_MENU);
+    std::vector<MSG> msgs = Pump();
+    std::vector<std::tuple<UINT, WPARAM, DWORD>> got;
+    for (auto& msg : msgs)
+        got.emplace_back(msg.message, msg.wParam, static_cast<DWORD>(msg.lParam));
+    EXPECT_EQ(got, (std::vector<std::tuple<UINT, WPARAM, DWORD>>{{WM_SYSKEYDOWN, VK_MENU, 0x20380001u},
+                                                                 {WM_SYSKEYUP, VK_MENU, 0xC0380001u}}));
+}
+
+// GetKeyState answers what the calling thread has read: another thread that has read no key message
+// sees the key up, while GetAsyncKeyState is the machine's.
+TEST(Input, KeyStateIsPerThreadAndAsyncKeyStateIsTheMachines) {
+    TestMachine m;
+    auto& s = m.session();
+    RegisterPlain();
+    MakeTop("Editor", 10, 10);
+    auto& in = sim::Input(s);
+    in.KeyDown(VK_SHIFT);
+    Pump();
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    SHORT theirs = 1, their_async = 0;
+    s.CreateThread(m.process(), [&]() -> DWORD {
+        theirs = GetKeyState(VK_SHIFT);
+        their_async = GetAsyncKeyState(VK_SHIFT);
+        return 0;
+    });
+    s.RunUntilIdle();
+    EXPECT_EQ(theirs, 0);
+    EXPECT_LT(their_async, 0);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0); // this thread's state is its own
 }
 
 TEST(Input, KeyStateUsesWindows95Values) {

@@ -9,6 +9,7 @@
 #include "tests/support/test_machine.h"
 #include "w95/sim/input.h"
 #include "w95/sim/user.h"
+#include "w95/user/internal.h"
 #include "w95/windows.h"
 
 using namespace w95;
@@ -217,9 +218,11 @@ TEST(Messages, EndlessSendRecursionIsCutOffCleanly) {
     wc.lpszClassName = "Deep";
     RegisterClassA(&wc);
     HWND h = CreateWindowExA(0, "Deep", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    // Every level up to the window system's limit of nested sends is delivered, the next send is refused.
+    SetLastError(0);
     LRESULT depth = SendMessageA(h, WM_USER, 0, 0);
-    EXPECT_GT(depth, 50);
-    EXPECT_LT(depth, 1000);
+    EXPECT_EQ(depth, user::kMaxSendDepth);
+    EXPECT_EQ(GetLastError(), ERROR_STACK_OVERFLOW);
     EXPECT_TRUE(IsWindow(h));
     EXPECT_EQ(SendMessageA(h, WM_GETTEXTLENGTH, 0, 0), 0); // the window still works
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/test_machine.h"
 #include "w95/sim/input.h"
@@ -78,4 +79,41 @@ TEST(MessageBeep, EachBeepIsRecordedWithItsSound) {
     EXPECT_EQ(beeps[0].text, "standard");
     EXPECT_EQ(beeps[1].text, "MB_ICONEXCLAMATION");
     EXPECT_EQ(beeps[2].text, "0x00000077");
+}
+
+namespace {
+std::vector<std::string>* g_enables = nullptr;
+LRESULT EnableLogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_ENABLE && g_enables) {
+        char title[16] = "";
+        GetWindowTextA(h, title, sizeof title);
+        g_enables->push_back(std::string(title) + (w ? " enabled" : " disabled"));
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+} // namespace
+
+// MB_TASKMODAL with no owner disables every top-level window of the calling thread while the box runs
+// (as the platform documents: "all top-level windows belonging to the current thread are disabled"),
+// and enables them again when it ends; a window already disabled stays so.
+TEST(MessageBox, TaskModalWithoutAnOwnerDisablesTheThreadsTopLevelWindowsWhileItRuns) {
+    bvtest::TestMachine m;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &EnableLogProc;
+    wc.lpszClassName = "EnableLog";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND a = CreateWindowExA(0, "EnableLog", "A", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND b = CreateWindowExA(0, "EnableLog", "B", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND off = CreateWindowExA(0, "EnableLog", "Off", WS_POPUP | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_TRUE(a && b && off);
+    std::vector<std::string> enables;
+    g_enables = &enables;
+    sim::Input(m.session()).AnswerBox("Busy", IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "Busy.", "Brimvault", MB_OK | MB_TASKMODAL), IDOK);
+    g_enables = nullptr;
+    EXPECT_EQ(enables, (std::vector<std::string>{"B disabled", "A disabled", "B enabled", "A enabled"}));
+    EXPECT_TRUE(IsWindowEnabled(a));
+    EXPECT_TRUE(IsWindowEnabled(b));
+    EXPECT_FALSE(IsWindowEnabled(off));
 }

@@ -428,3 +428,41 @@ TEST(Windows, AThreadThatEndsDestroysItsWindowsAndRemovesItsHooks) {
     ASSERT_EQ(destroyed.size(), 1u);
     EXPECT_EQ(destroyed[0].text, "\"Frame\" \"Worker\" in C:\\WINDOWS\\TEST.EXE");
 }
+
+namespace {
+struct InsertAfterSeen {
+    std::vector<HWND> seen;
+};
+InsertAfterSeen* g_insert_after = nullptr;
+LRESULT RecordInsertAfter(int code, WPARAM w, LPARAM l) {
+    if (code == HCBT_CREATEWND && g_insert_after) {
+        auto* cbt = reinterpret_cast<CBT_CREATEWNDA*>(l);
+        g_insert_after->seen.push_back(cbt->hwndInsertAfter);
+        cbt->hwndInsertAfter = HWND_BOTTOM; // ignored: the window system places the window itself
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+}
+} // namespace
+
+// The CBT hook's CBT_CREATEWND carries hwndInsertAfter = HWND_TOP for every window (the documented
+// value); what the hook writes there does not move the window.
+TEST(Windows, TheCreationHookSeesHwndTopAndCannotMoveTheWindowInTheZOrder) {
+    TestMachine m;
+    RegisterPlain("Frame");
+    InsertAfterSeen seen;
+    g_insert_after = &seen;
+    HHOOK cbt = SetWindowsHookExA(WH_CBT, &RecordInsertAfter, nullptr, m.thread()->id());
+    ASSERT_NE(cbt, nullptr);
+    HWND first = CreateWindowExA(0, "Frame", "1", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND second =
+        CreateWindowExA(0, "Frame", "2", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND c1 = CreateWindowExA(0, "Frame", "", WS_CHILD, 0, 0, 5, 5, second, nullptr, nullptr, nullptr);
+    HWND c2 = CreateWindowExA(0, "Frame", "", WS_CHILD, 0, 0, 5, 5, second, nullptr, nullptr, nullptr);
+    g_insert_after = nullptr;
+    UnhookWindowsHookEx(cbt);
+    EXPECT_EQ(seen.seen, (std::vector<HWND>{HWND_TOP, HWND_TOP, HWND_TOP, HWND_TOP}));
+    EXPECT_EQ(GetTopWindow(nullptr), second); // the newest top-level window is on top
+    EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), first);
+    EXPECT_EQ(GetWindow(second, GW_CHILD), c1); // children: the first created first
+    EXPECT_EQ(GetWindow(c1, GW_HWNDNEXT), c2);
+}
