@@ -157,13 +157,7 @@ bool IsPathOnThisComputer(std::string_view path) {
 // ---- reading and writing ----
 
 DbError ReadDatabase(SecurityDatabase& db, bool* enciphered) {
-    ScopedFile file(w95::CreateFileA(db.path, w95::GENERIC_READ, w95::FILE_SHARE_READ, nullptr,
-                                     w95::OPEN_EXISTING, w95::FILE_ATTRIBUTE_NORMAL, nullptr));
-    // Missing while another program puts a new version in its place: looked for again once that is done.
-    if (!file.valid() && w95::GetLastError() == w95::ERROR_FILE_NOT_FOUND &&
-        WaitForReplacementBeside(db.path))
-        file = ScopedFile(w95::CreateFileA(db.path, w95::GENERIC_READ, w95::FILE_SHARE_READ, nullptr,
-                                           w95::OPEN_EXISTING, w95::FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedFile file = OpenForReading(db.path);
     if (!file.valid()) {
         FreeUsers(db);
         return DbNotFound;

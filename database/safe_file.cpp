@@ -31,12 +31,7 @@ bool ScopedFile::Close() {
 DWORD ReadWholeFile(const char* path, std::string& bytes, DWORD max_size) {
     bytes.clear();
     if (!path || !*path) return ERROR_PATH_NOT_FOUND;
-    ScopedFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    // Missing while another program puts a new version in its place: looked for again once that is done.
-    if (!file.valid() && GetLastError() == ERROR_FILE_NOT_FOUND && WaitForReplacementBeside(path))
-        file = ScopedFile(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    ScopedFile file = OpenForReading(path);
     if (!file.valid()) return GetLastError();
     char chunk[65536];
     for (;;) {
@@ -191,17 +186,28 @@ private:
 
 } // namespace
 
-bool WaitForReplacementBeside(const char* path) {
-    if (!path || !*path) return false;
+ScopedFile OpenForReading(const char* path) {
+    auto open = [path] {
+        return ScopedFile(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    ScopedFile file = open();
+    if (file.valid() || GetLastError() != ERROR_FILE_NOT_FOUND || !path || !*path) return file;
     const std::string name = FolderOf(path) + kReplaceLockFileName;
     // The lock file is opened, never made, here: without one no replacement ever ran in this folder.
     ScopedFile lock(CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!lock.valid()) return false;
-    if (!LockFileWithin(lock.get(), 0, 0, 1, 0, kReplaceLockWaitMs)) return false;
+    if (!lock.valid() || !LockFileWithin(lock.get(), 0, 0, 1, 0, kReplaceLockWaitMs)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return file;
+    }
+    file = open();
+    const DWORD error = file.valid() ? ERROR_SUCCESS : GetLastError();
     (void)UnlockFile(lock.get(), 0, 0, 1, 0); // closing releases it as well
-    return true;
+    (void)lock.Close();                       // a lock file that fails to close changes nothing read
+    SetLastError(error);
+    return file;
 }
 
 DWORD ReplaceFileContents(const char* path, std::string_view bytes, ReadOnlyFile read_only) {

@@ -46,10 +46,11 @@ inline constexpr w95::DWORD kReplaceLockWaitMs = 10000;
 // file of that folder. It is created hidden when missing and stays (it is never replaced or removed).
 inline constexpr char kReplaceLockFileName[] = "~BV.LCK";
 
-// Called by a reader that did not find the file at `path`: when another program is replacing a file of
-// that folder (the old file stepped aside for a moment), waits for the replacement to end (at most
-// kReplaceLockWaitMs). True when the caller should look again.
-bool WaitForReplacementBeside(const char* path);
+// Opens `path` for shared reading. A file missing because another program is replacing it (the old file
+// stepped aside for a moment) is opened again while this program holds the folder's replacement lock (at
+// most kReplaceLockWaitMs), so that no later replacement can step it aside between the wait and the open.
+// An invalid handle with the last error set when the file cannot be opened.
+ScopedFile OpenForReading(const char* path);
 
 // Whether a read-only file may be replaced (it keeps its attributes, read-only included) or is refused.
 enum class ReadOnlyFile { Refuse, Replace };

@@ -265,8 +265,7 @@ LRESULT ListViewWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         nm.ptAction = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         NotifyParent(h, right ? NM_RCLICK : NM_CLICK, &nm.hdr);
         // A click on the label of the item that already had the selection and the focus starts editing it.
-        if (!right && was && item >= 0 && (StyleOf(h) & LVS_EDITLABELS) && IsWindow(h))
-            BeginEdit(h, item);
+        if (!right && was && item >= 0 && (StyleOf(h) & LVS_EDITLABELS) && IsWindow(h)) BeginEdit(h, item);
         return 0;
     }
     case WM_LBUTTONDBLCLK:
