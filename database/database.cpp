@@ -157,7 +157,7 @@ void InitDatabaseHeader(DatabaseHeader& h, int kind) {
     std::memcpy(h.raw_ + 4, kDatabaseSignature, 8);
     h.set_major_version(2);
     h.set_minor_version(1);
-    h.set_os_type(0);
+    h.set_os_type(OsTypeDos);
     h.set_kind(static_cast<std::uint8_t>(kind));
     h.set_protection_on(1);
     h.set_current_group("Startup");

@@ -118,7 +118,9 @@ void StampLoginTime(SecurityDatabase& db);
 DbError ForceOnAtStartup(SecurityDatabase& db);
 // Builds and writes the current-group database (kind 0) from the working database `db`: the group `name`
 // (null: the current group of the existing current-group database, else of `db`) and the start-up group.
-DbError RebuildCurrentDatabase(SecurityDatabase& db, bool keep_stamp, const char* name);
+// The login stamp of the rebuilt current-group database: the time of the rebuild, or the existing file's.
+enum class LoginStamp { Renew, Keep };
+DbError RebuildCurrentDatabase(SecurityDatabase& db, LoginStamp stamp, const char* name);
 
 // ---- the group record ----
 

@@ -253,7 +253,7 @@ DbError ForceOnAtStartup(SecurityDatabase& db) {
     return SaveHeader(db);
 }
 
-DbError RebuildCurrentDatabase(SecurityDatabase& db, bool keep_stamp, const char* name) {
+DbError RebuildCurrentDatabase(SecurityDatabase& db, LoginStamp stamp, const char* name) {
     UserRecord* startup = FindUserByClass(db, UserClassStartup);
     if (!startup) return DbNoStartupUser;
 
@@ -262,11 +262,11 @@ DbError RebuildCurrentDatabase(SecurityDatabase& db, bool keep_stamp, const char
     SecurityDatabase scratch;
     InitDatabase(scratch, DatabaseCurrent);
     const bool have_current = ReadDatabase(scratch) == DbOk;
-    const SecurityDatabase& stamp_source = have_current && keep_stamp ? scratch : db;
+    const SecurityDatabase& stamp_source = have_current && stamp == LoginStamp::Keep ? scratch : db;
     std::string group =
         name ? std::string(name)
              : std::string(have_current ? scratch.header.current_group() : db.header.current_group());
-    if (!keep_stamp) StampLoginTime(db);
+    if (stamp == LoginStamp::Renew) StampLoginTime(db);
     const std::uint16_t time = stamp_source.header.login_time();
     const std::uint16_t date = stamp_source.header.login_date();
 

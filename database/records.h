@@ -32,6 +32,14 @@ inline constexpr std::uint8_t kClassDatabaseHeader = 5;
 inline constexpr char kDatabaseSignature[8] = {'B', 'R', 'I', 'M', 'V', 'A', 'U', 'L'};
 
 // The role of a group (record byte 118).
+// The system a database was stamped for (the header's os_type).
+enum OsType : std::uint8_t {
+    OsTypeDos = 0,
+    OsTypeWindows31 = 1,
+    OsTypeWindowsForWorkgroups = 2,
+    OsTypeWindows95 = 3,
+};
+
 enum UserClass : std::uint8_t {
     UserClassStartup = 1,    // the start-up group; at most one, a valid database has it
     UserClassSingleUser = 2, // the group in force when login mode is off; at most one
@@ -233,7 +241,7 @@ struct DatabaseHeader {
     std::string_view signature() const { return {reinterpret_cast<const char*>(raw_ + 4), 8}; }
     BV_U8_FIELD(major_version, 12)
     BV_U8_FIELD(minor_version, 13)
-    BV_U8_FIELD(os_type, 14)     // 0 DOS, 1 Windows 3.1, 2 Windows for Workgroups, 3 Windows 95
+    BV_U8_FIELD(os_type, 14)     // OsType
     BV_U8_FIELD(kind, 15)        // DatabaseKind the object was bound to
     BV_U16_FIELD(login_time, 16) // DOS time of the last login or forced switch-on
     BV_U16_FIELD(login_date, 18) // DOS date of the same moment

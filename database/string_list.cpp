@@ -76,20 +76,22 @@ void StringListFreeNode(Pool& pool, PoolOffset node) {
     pool.Free(node);
 }
 
-PoolOffset StringListFind(const Pool& pool, const StringList& list, std::string_view text, bool match_case) {
+PoolOffset StringListFind(const Pool& pool, const StringList& list, std::string_view text,
+                          LetterCase letter_case) {
     for (PoolOffset at = list.first; at != 0;) {
         const StringListNode* n = NodeAt(pool, at);
         if (n->length == text.size()) {
             std::string_view mine(TextOf(n), n->length);
-            if (match_case ? mine == text : AnsiEqualNoCase(mine, text)) return at;
+            if (letter_case == LetterCase::Match ? mine == text : AnsiEqualNoCase(mine, text)) return at;
         }
         at = n->next;
     }
     return 0;
 }
 
-bool StringListContains(const Pool& pool, const StringList& list, std::string_view text, bool match_case) {
-    return StringListFind(pool, list, text, match_case) != 0;
+bool StringListContains(const Pool& pool, const StringList& list, std::string_view text,
+                        LetterCase letter_case) {
+    return StringListFind(pool, list, text, letter_case) != 0;
 }
 
 const char* StringListNodeText(const Pool& pool, PoolOffset node) {

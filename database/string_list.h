@@ -44,10 +44,14 @@ bool StringListAppend(Pool& pool, StringList& list, std::string_view text);
 bool StringListUnlink(Pool& pool, StringList& list, PoolOffset node);
 // Frees a node that is in no list (after StringListUnlink).
 void StringListFreeNode(Pool& pool, PoolOffset node);
-// The first node whose text has the length of `text` and equals it: byte for byte when `match_case`,
-// else ignoring the case of ANSI letters. 0 when there is none.
-PoolOffset StringListFind(const Pool& pool, const StringList& list, std::string_view text, bool match_case);
-bool StringListContains(const Pool& pool, const StringList& list, std::string_view text, bool match_case);
+// How StringListFind compares texts: byte for byte, or ignoring the case of ANSI letters.
+enum class LetterCase { Ignore, Match };
+
+// The first node whose text has the length of `text` and equals it under `letter_case`. 0 when there is none.
+PoolOffset StringListFind(const Pool& pool, const StringList& list, std::string_view text,
+                          LetterCase letter_case);
+bool StringListContains(const Pool& pool, const StringList& list, std::string_view text,
+                        LetterCase letter_case);
 
 // A node's text (terminated) and its length.
 const char* StringListNodeText(const Pool& pool, PoolOffset node);
@@ -98,11 +102,11 @@ inline void StringListClear(OwnedStringList& l) {
 inline bool StringListAppend(OwnedStringList& l, std::string_view text) {
     return StringListAppend(l.pool(), l.list(), text);
 }
-inline PoolOffset StringListFind(const OwnedStringList& l, std::string_view text, bool match_case) {
-    return StringListFind(l.pool(), l.list(), text, match_case);
+inline PoolOffset StringListFind(const OwnedStringList& l, std::string_view text, LetterCase letter_case) {
+    return StringListFind(l.pool(), l.list(), text, letter_case);
 }
-inline bool StringListContains(const OwnedStringList& l, std::string_view text, bool match_case) {
-    return StringListContains(l.pool(), l.list(), text, match_case);
+inline bool StringListContains(const OwnedStringList& l, std::string_view text, LetterCase letter_case) {
+    return StringListContains(l.pool(), l.list(), text, letter_case);
 }
 
 } // namespace bv

@@ -114,10 +114,10 @@ void CollectFiles(const std::vector<std::string>& patterns, OwnedStringList& fou
                 w95::GetFullPathNameA((dir + pattern).c_str(), sizeof full, full, &name_part);
             if (length == 0 || length >= sizeof full || name_part == nullptr) continue;
             const std::string folder(full, static_cast<std::size_t>(name_part - full));
-            std::string file_spec(full, length);
-            if (file_spec.size() >= kFindPathLimit) continue;
+            std::string pattern_path(full, length);
+            if (pattern_path.size() >= kFindPathLimit) continue;
             w95::WIN32_FIND_DATAA data{};
-            w95::HANDLE find = w95::FindFirstFileA(file_spec.c_str(), &data);
+            w95::HANDLE find = w95::FindFirstFileA(pattern_path.c_str(), &data);
             if (find == w95::INVALID_HANDLE_VALUE) continue;
             do {
                 if (data.dwFileAttributes & w95::FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -125,7 +125,7 @@ void CollectFiles(const std::vector<std::string>& patterns, OwnedStringList& fou
                     folder + std::string(data.cFileName, strnlen(data.cFileName, w95::MAX_PATH));
                 // A path no list line can hold would make the whole list unwritable.
                 if (!IsWritableEntry(path)) continue;
-                if (!StringListContains(found.pool(), found.list(), path, false))
+                if (!StringListContains(found.pool(), found.list(), path, LetterCase::Ignore))
                     StringListAppend(found.pool(), found.list(), path);
             } while (w95::FindNextFileA(find, &data));
             w95::FindClose(find);
@@ -146,7 +146,7 @@ bool AddToGroupExceptions(const SecurityDatabase& db, const UserRecord& user, co
         if (w95::GetFileAttributesA(path.c_str()) != w95::INVALID_FILE_ATTRIBUTES) return false;
     }
     for (const auto& entry : found.Entries())
-        if (!StringListContains(list.pool(), list.list(), entry, false))
+        if (!StringListContains(list.pool(), list.list(), entry, LetterCase::Ignore))
             StringListAppend(list.pool(), list.list(), entry);
     return WriteListSection(list, path.c_str(), kAccessibleFileExceptions) == 1;
 }
@@ -427,7 +427,7 @@ LONG StampDBWithUserInfo(InstallerCallBlock* block) {
         }
         db.header.set_owner_name(owner);
         db.header.set_owner_org(org);
-        db.header.set_os_type(3);
+        db.header.set_os_type(OsTypeWindows95);
         if (WriteDatabase(db) != DbOk) {
             ShowMessage(b, IDS_ERROR_WRITING_STAMPED_DB);
             return 0;

@@ -1,6 +1,7 @@
 #include "setup/rules.h"
 
 #include "database/ansi_text.h"
+#include "database/records.h"
 #include "setup/resource.h"
 
 namespace bv {
@@ -68,13 +69,13 @@ std::optional<std::string_view> ProcessorName(w95::DWORD processor_type) {
 
 std::string_view OsTypeName(w95::BYTE os_type) {
     switch (os_type) {
-    case 0:
+    case OsTypeDos:
         return "DOS";
-    case 1:
+    case OsTypeWindows31:
         return "Windows 3.1";
-    case 2:
+    case OsTypeWindowsForWorkgroups:
         return "Windows for Workgroups";
-    case 3:
+    case OsTypeWindows95:
         return "Windows 95";
     default:
         return "Invalid OS Type";

@@ -94,7 +94,7 @@ ResolvedPath LongPathResolver::Resolve(std::string_view path) {
 }
 
 std::string ResolveLongPath(std::string_view path) {
-    return LongPathResolver(false).Resolve(path).path;
+    return LongPathResolver(LongPathResolver::Directories::Forget).Resolve(path).path;
 }
 
 std::vector<std::string> ReadSweepCandidates(const std::string& path, SweepReport* report) {
@@ -103,7 +103,7 @@ std::vector<std::string> ReadSweepCandidates(const std::string& path, SweepRepor
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return candidates;
     NewFilesParser parser;
-    LongPathResolver resolver(true);
+    LongPathResolver resolver(LongPathResolver::Directories::Remember);
     CaseInsensitiveSet seen;
     std::size_t vanished = 0;
     auto take = [&](std::string line_path) {
@@ -137,7 +137,7 @@ void SweepCandidates(const SweepRules& rules, const std::vector<std::string>& ca
     SweepReport& r = report ? *report : local;
     DriveTypes drives;
     // The folders above the candidates are resolved once; removing a folder forgets them all.
-    LongPathResolver resolver(true);
+    LongPathResolver resolver(LongPathResolver::Directories::Remember);
     // From the last to the first: what was created inside a new directory comes before the directory.
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         const std::string& candidate = *it;

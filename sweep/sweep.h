@@ -55,7 +55,8 @@ struct ResolvedPath {
 // directories it resolved so that many paths below the same directories are resolved in linear time.
 class LongPathResolver {
 public:
-    explicit LongPathResolver(bool remember_directories) : remember_(remember_directories) {}
+    enum class Directories { Forget, Remember };
+    explicit LongPathResolver(Directories directories) : remember_(directories == Directories::Remember) {}
     ResolvedPath Resolve(std::string_view path);
     // Forgets the directories resolved so far (after one was removed).
     void Forget() { directories_.clear(); }

@@ -51,7 +51,8 @@ DbError LoadSweepSettings(SweepSettings* settings) {
                 rules.AddKeptFile(e);
                 // An entry written with short names keeps the file it names, too.
                 if (std::optional<std::string> path = NormalizeNewFilesLine(e)) {
-                    ResolvedPath resolved = LongPathResolver(false).Resolve(*path);
+                    ResolvedPath resolved =
+                        LongPathResolver(LongPathResolver::Directories::Forget).Resolve(*path);
                     if (resolved.complete) rules.AddKeptFile(resolved.path);
                 }
             });

@@ -333,13 +333,13 @@ CurrentFile ReadCurrent() {
 TEST_F(DatabaseFiles, RebuildCurrentDatabaseForTheStartupAndAnotherGroup) {
     SecurityDatabase db;
     MakeLocal(db);
-    ASSERT_EQ(RebuildCurrentDatabase(db, false, "startup"), DbOk);
+    ASSERT_EQ(RebuildCurrentDatabase(db, LoginStamp::Renew, "startup"), DbOk);
     CurrentFile f = ReadCurrent();
     EXPECT_EQ(f.count, 1);
     EXPECT_EQ(f.current, "Startup");
     EXPECT_EQ(f.first_class, UserClassStartup);
 
-    ASSERT_EQ(RebuildCurrentDatabase(db, false, "PUPILS"), DbOk);
+    ASSERT_EQ(RebuildCurrentDatabase(db, LoginStamp::Renew, "PUPILS"), DbOk);
     f = ReadCurrent();
     EXPECT_EQ(f.count, 2);
     EXPECT_EQ(f.current, "Pupils"); // the group's own spelling
@@ -353,26 +353,26 @@ TEST_F(DatabaseFiles, RebuildCurrentDatabaseTakesGroupAndStampFromTheExistingFil
     SecurityDatabase db;
     MakeLocal(db);
     machine.session().clock().SetLocalTime({1998, 1, 0, 2, 3, 4, 6, 0});
-    ASSERT_EQ(RebuildCurrentDatabase(db, false, "Staff"), DbOk);
+    ASSERT_EQ(RebuildCurrentDatabase(db, LoginStamp::Renew, "Staff"), DbOk);
     const CurrentFile before = ReadCurrent();
     machine.session().clock().SetLocalTime({2001, 5, 0, 6, 7, 8, 10, 0});
-    ASSERT_EQ(RebuildCurrentDatabase(db, true, nullptr), DbOk);
+    ASSERT_EQ(RebuildCurrentDatabase(db, LoginStamp::Keep, nullptr), DbOk);
     CurrentFile f = ReadCurrent();
     EXPECT_EQ(f.first, "Staff");
     EXPECT_EQ(f.time, before.time);
     EXPECT_EQ(f.date, before.date);
-    ASSERT_EQ(RebuildCurrentDatabase(db, false, nullptr), DbOk);
+    ASSERT_EQ(RebuildCurrentDatabase(db, LoginStamp::Renew, nullptr), DbOk);
     EXPECT_EQ(ReadCurrent().date, (2001 - 1980) * 512 + 5 * 32 + 6);
 }
 
 TEST_F(DatabaseFiles, RebuildCurrentDatabaseRefusals) {
     SecurityDatabase db;
     MakeLocal(db);
-    EXPECT_EQ(RebuildCurrentDatabase(db, false, "Nobody"), DbNoCurrentUser);
+    EXPECT_EQ(RebuildCurrentDatabase(db, LoginStamp::Renew, "Nobody"), DbNoCurrentUser);
     SecurityDatabase no_startup;
     InitDatabase(no_startup, DatabaseLocal);
     AddUser(no_startup, "Pupils", UserClassOrdinary);
-    EXPECT_EQ(RebuildCurrentDatabase(no_startup, false, "Pupils"), DbNoStartupUser);
+    EXPECT_EQ(RebuildCurrentDatabase(no_startup, LoginStamp::Renew, "Pupils"), DbNoStartupUser);
     EXPECT_EQ(ReadCurrent().count, 0); // nothing written
 }
 
@@ -399,7 +399,8 @@ TEST_F(DatabaseFiles, RebuildCurrentDatabaseRecoversFromAMissingOrDamagedFile) {
         MakeLocal(db);
         db.header.set_login_time(1234);
         db.header.set_login_date(5678);
-        ASSERT_EQ(RebuildCurrentDatabase(db, c.keep_stamp, c.group), DbOk);
+        ASSERT_EQ(RebuildCurrentDatabase(db, c.keep_stamp ? LoginStamp::Keep : LoginStamp::Renew, c.group),
+                  DbOk);
         CurrentFile f = ReadCurrent();
         EXPECT_EQ(f.first, c.expected_first);
         EXPECT_EQ(f.second, "Startup");

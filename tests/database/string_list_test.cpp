@@ -90,9 +90,9 @@ TEST(StringList, UnlinkRemovesOnlyItsOwnNodes) {
     bv::OwnedStringList l;
     for (const char* s : {"A", "B", "C", "D"})
         bv::StringListAppend(l, s);
-    bv::PoolOffset b = bv::StringListFind(l, "B", true);
-    bv::PoolOffset a = bv::StringListFind(l, "A", true);
-    bv::PoolOffset d = bv::StringListFind(l, "D", true);
+    bv::PoolOffset b = bv::StringListFind(l, "B", bv::LetterCase::Match);
+    bv::PoolOffset a = bv::StringListFind(l, "A", bv::LetterCase::Match);
+    bv::PoolOffset d = bv::StringListFind(l, "D", bv::LetterCase::Match);
     ASSERT_NE(b, 0u);
     EXPECT_EQ(bv::StringListUnlink(l.pool(), l.list(), b), 1);
     EXPECT_EQ(bv::StringListUnlink(l.pool(), l.list(), b), 0); // no longer in the list
@@ -117,9 +117,12 @@ TEST(StringList, UnlinkRemovesOnlyItsOwnNodes) {
 
 struct FindCase {
     const char* text;
-    bool match_case;
+    bv::LetterCase letter_case;
     const char* found; // the entry found, or null
 };
+
+constexpr bv::LetterCase kMatch = bv::LetterCase::Match;
+constexpr bv::LetterCase kIgnore = bv::LetterCase::Ignore;
 
 class StringListFindTable : public testing::TestWithParam<FindCase> {};
 
@@ -129,8 +132,8 @@ TEST_P(StringListFindTable, LengthsFirstThenBytesOrLetters) {
          {"C:\\WINDOWS\\NOTEPAD.EXE", "notepad.exe", "NOTEPAD.EXE", "\xC9T\xC9.DOC", "PBRUSH"})
         bv::StringListAppend(l, s);
     const FindCase& c = GetParam();
-    bv::PoolOffset node = bv::StringListFind(l, c.text, c.match_case);
-    EXPECT_EQ(bv::StringListContains(l, c.text, c.match_case), c.found != nullptr);
+    bv::PoolOffset node = bv::StringListFind(l, c.text, c.letter_case);
+    EXPECT_EQ(bv::StringListContains(l, c.text, c.letter_case), c.found != nullptr);
     if (c.found)
         EXPECT_STREQ(bv::StringListNodeText(l.pool(), node), c.found);
     else
@@ -139,22 +142,22 @@ TEST_P(StringListFindTable, LengthsFirstThenBytesOrLetters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StringListFindTable,
-    testing::Values(FindCase{"NOTEPAD.EXE", true, "NOTEPAD.EXE"},        // exact: the upper-case one
-                    FindCase{"NOTEPAD.EXE", false, "notepad.exe"},       // ignoring case: the first
-                    FindCase{"c:\\windows\\notepad.exe", true, nullptr}, // case differs
-                    FindCase{"c:\\windows\\notepad.exe", false, "C:\\WINDOWS\\NOTEPAD.EXE"},
-                    FindCase{"NOTEPAD", false, nullptr},               // without extension: length differs
-                    FindCase{"NOTEPAD.EX", false, nullptr},            // prefix of an entry
-                    FindCase{"notepad.exe ", false, nullptr},          // one more character
-                    FindCase{"\xE9t\xE9.doc", false, "\xC9T\xC9.DOC"}, // accented ANSI letters fold too
-                    FindCase{"\xE9t\xE9.doc", true, nullptr}, FindCase{"pbrush", false, "PBRUSH"},
-                    FindCase{"", false, nullptr}));
+    testing::Values(FindCase{"NOTEPAD.EXE", kMatch, "NOTEPAD.EXE"},        // exact: the upper-case one
+                    FindCase{"NOTEPAD.EXE", kIgnore, "notepad.exe"},       // ignoring case: the first
+                    FindCase{"c:\\windows\\notepad.exe", kMatch, nullptr}, // case differs
+                    FindCase{"c:\\windows\\notepad.exe", kIgnore, "C:\\WINDOWS\\NOTEPAD.EXE"},
+                    FindCase{"NOTEPAD", kIgnore, nullptr},               // without extension: length differs
+                    FindCase{"NOTEPAD.EX", kIgnore, nullptr},            // prefix of an entry
+                    FindCase{"notepad.exe ", kIgnore, nullptr},          // one more character
+                    FindCase{"\xE9t\xE9.doc", kIgnore, "\xC9T\xC9.DOC"}, // accented ANSI letters fold too
+                    FindCase{"\xE9t\xE9.doc", kMatch, nullptr}, FindCase{"pbrush", kIgnore, "PBRUSH"},
+                    FindCase{"", kIgnore, nullptr}));
 
 TEST(StringList, FindInEmptyListFindsNothing) {
     bv::OwnedStringList l;
-    EXPECT_EQ(bv::StringListFind(l, "", false), 0u);
+    EXPECT_EQ(bv::StringListFind(l, "", bv::LetterCase::Ignore), 0u);
     bv::StringListAppend(l, "");
-    EXPECT_NE(bv::StringListFind(l, "", true), 0u);
+    EXPECT_NE(bv::StringListFind(l, "", bv::LetterCase::Match), 0u);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(Install, WorkingDatabaseHasStartupAndSingleUserEachWithItsOwnLists) {
     }
     bv::OwnedStringList menus;
     EXPECT_EQ(bv::LoadResourceList(db, menus.pool(), menus.list(), "AllExplorerMenus"), 1);
-    EXPECT_TRUE(bv::StringListContains(menus, "File|Rena&me\t28690", true));
+    EXPECT_TRUE(bv::StringListContains(menus, "File|Rena&me\t28690", bv::LetterCase::Match));
 }
 
 TEST_F(Install, CurrentDatabaseHoldsTheStartupGroup) {
@@ -116,7 +116,7 @@ TEST_F(Install, FactoryDatabaseHoldsStartupWithTheDangerousCommands) {
     bv::OwnedStringList l;
     EXPECT_EQ(bv::LoadUserList(defs, startup, l.pool(), l.list(), "RestrictedCommands"), 1);
     EXPECT_EQ(l.Entries(), DangerousCommands());
-    EXPECT_TRUE(bv::StringListContains(l, "FORMAT", true));
+    EXPECT_TRUE(bv::StringListContains(l, "FORMAT", bv::LetterCase::Match));
 }
 
 TEST(InstallFailure, AFileInTheWayIsNamed) {

@@ -228,7 +228,8 @@ int AddGroup(const Options& options, const std::string& file, const std::string&
     auto name = AnsiArgument("group name", name_utf8, 1, bv::kGroupNameMax);
     auto password = AnsiArgument("password", password_utf8, 0, bv::kGroupNameMax);
     if (!name || !password) return 1;
-    if (user_class != 1 && user_class != 2 && user_class != 4 && user_class != 8)
+    if (user_class != bv::UserClassStartup && user_class != bv::UserClassSingleUser &&
+        user_class != bv::UserClassUnique && user_class != bv::UserClassOrdinary)
         return FailDb(bv::DbBadUserClass);
     std::unique_ptr<Program> program;
     bv::SecurityDatabase db;
@@ -270,7 +271,8 @@ int RebuildCurrent(const Options& options, bool keep_stamp, const std::string& n
     bv::InitDatabase(db, bv::DatabaseLocal);
     bv::DbError result = bv::ReadDatabase(db);
     if (result == bv::DbOk)
-        result = bv::RebuildCurrentDatabase(db, keep_stamp, name ? name->c_str() : nullptr);
+        result = bv::RebuildCurrentDatabase(db, keep_stamp ? bv::LoginStamp::Keep : bv::LoginStamp::Renew,
+                                            name ? name->c_str() : nullptr);
     return result == bv::DbOk ? 0 : FailDb(result);
 }
 

@@ -81,7 +81,7 @@ bool WriteFactoryDatabase(int kind, std::span<const bv::factory::FactoryGroup> g
     if (int e = bv::WriteDatabase(db); e != bv::DbOk)
         return Fail(error, std::string("cannot write ") + db.path + ": " + bv::DbErrorMessage(e));
     if (kind == bv::DatabaseLocal) {
-        if (int e = bv::RebuildCurrentDatabase(db, false, nullptr); e != bv::DbOk)
+        if (int e = bv::RebuildCurrentDatabase(db, bv::LoginStamp::Renew, nullptr); e != bv::DbOk)
             return Fail(error,
                         std::string("cannot build the current-group database: ") + bv::DbErrorMessage(e));
     }

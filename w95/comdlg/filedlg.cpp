@@ -200,8 +200,8 @@ void Navigate(HWND dlg, FileDialogRecord& r, const std::string& folder) {
     Fill(dlg, r);
 }
 
-void SetPatterns(FileDialogRecord& r, const std::string& file_spec) {
-    r.patterns = Split(file_spec, ';');
+void SetPatterns(FileDialogRecord& r, const std::string& typed_pattern) {
+    r.patterns = Split(typed_pattern, ';');
 }
 
 // Writes the chosen path into the caller's structure; false when lpstrFile is too small.
@@ -233,8 +233,8 @@ void Confirm(HWND dlg, FileDialogRecord& r) {
     LPOPENFILENAMEA ofn = r.ofn;
     char buf[MAX_PATH];
     GetDlgItemTextA(dlg, edt1, buf, sizeof buf);
-    std::string file_spec = Trim(buf);
-    if (file_spec.empty()) {
+    std::string typed_pattern = Trim(buf);
+    if (typed_pattern.empty()) {
         HWND list = GetDlgItem(dlg, lst1);
         LRESULT sel = SendMessageA(list, LB_GETCURSEL, 0, 0);
         if (sel >= 0) {
@@ -246,25 +246,25 @@ void Confirm(HWND dlg, FileDialogRecord& r) {
                 Navigate(dlg, r, Join(r.folder, item));
                 return;
             }
-            file_spec = item;
+            typed_pattern = item;
         }
     }
-    if (file_spec.empty()) {
+    if (typed_pattern.empty()) {
         MessageBeep(0xFFFFFFFF);
         return;
     }
-    if (file_spec.find_first_of("*?") != std::string::npos) {
+    if (typed_pattern.find_first_of("*?") != std::string::npos) {
         // A pattern typed in lists the folder with it.
-        std::size_t slash = file_spec.find_last_of('\\');
+        std::size_t slash = typed_pattern.find_last_of('\\');
         if (slash != std::string::npos) {
-            Navigate(dlg, r, Join(r.folder, file_spec.substr(0, slash + 1)));
-            file_spec = file_spec.substr(slash + 1);
+            Navigate(dlg, r, Join(r.folder, typed_pattern.substr(0, slash + 1)));
+            typed_pattern = typed_pattern.substr(slash + 1);
         }
-        SetPatterns(r, file_spec);
+        SetPatterns(r, typed_pattern);
         Fill(dlg, r);
         return;
     }
-    std::string path = Join(r.folder, file_spec);
+    std::string path = Join(r.folder, typed_pattern);
     if (IsDirectory(path)) {
         Navigate(dlg, r, path);
         SetDlgItemTextA(dlg, edt1, "");
@@ -422,10 +422,10 @@ INT_PTR FileDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     case CDM_GETFOLDERPATH: {
         char buf[MAX_PATH];
         GetDlgItemTextA(dlg, edt1, buf, sizeof buf);
-        std::string file_spec = Trim(buf);
-        std::string out = msg == CDM_GETSPEC         ? file_spec
+        std::string typed_pattern = Trim(buf);
+        std::string out = msg == CDM_GETSPEC         ? typed_pattern
                           : msg == CDM_GETFOLDERPATH ? r->folder
-                                                     : Join(r->folder, file_spec);
+                                                     : Join(r->folder, typed_pattern);
         // The answer is the size the text needs with its terminator; a smaller buffer gets nothing.
         LRESULT need = static_cast<LRESULT>(out.size() + 1);
         if (lp && wp >= out.size() + 1) std::memcpy(reinterpret_cast<char*>(lp), out.c_str(), out.size() + 1);

@@ -21,6 +21,8 @@ namespace registry {
 namespace {
 
 constexpr DWORD kMaxNameLength = 255;
+// Handles with the top bit set are the predefined keys (HKEY_CLASSES_ROOT 0x80000000 ... HKEY_DYN_DATA).
+constexpr ULONG kPredefinedKeyBit = 0x80000000u;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return text::AnsiEqualNoCase(a, b);
@@ -45,15 +47,15 @@ struct Opened {
 // The key behind a handle: a predefined root or an open key.
 bool Resolve(sim::Session& s, HKEY h, Opened* out) {
     ULONG v = HandleToUlong(h);
-    if (v == 0x80000002u) {
+    if (v == HandleToUlong(HKEY_LOCAL_MACHINE)) {
         *out = {kLocalMachine, "HKLM", nullptr};
         return true;
     }
-    if (v == 0x80000001u) {
+    if (v == HandleToUlong(HKEY_CURRENT_USER)) {
         *out = {kCurrentUser, "HKCU", nullptr};
         return true;
     }
-    if (v & 0x80000000u) return false;
+    if (v & kPredefinedKeyBit) return false; // another predefined key: not provided
     auto object = s.handles().Get(h);
     if (!object) return false;
     const sim::KernelObject& o = *object;
@@ -253,7 +255,7 @@ LONG RegCreateKeyA(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
 LONG RegCloseKey(HKEY hKey) {
     sim::Session& s = sim::RequireSession();
     ULONG v = HandleToUlong(hKey);
-    if (v == 0x80000001u || v == 0x80000002u) return ERROR_SUCCESS;
+    if (v == HandleToUlong(HKEY_CURRENT_USER) || v == HandleToUlong(HKEY_LOCAL_MACHINE)) return ERROR_SUCCESS;
     if (!s.handles().GetAs<KeyObject>(hKey)) return ERROR_INVALID_HANDLE;
     s.handles().Close(hKey);
     return ERROR_SUCCESS;

@@ -268,7 +268,7 @@ bool TakeInput(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
         if (filter || min || max) {
             HWND fh = filter;
             bool ok = true;
-            if (fh == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)))
+            if (fh == kThreadMessagesOnly)
                 ok = false;
             else if (fh && fh != m.hwnd && !IsChild(fh, m.hwnd))
                 ok = false;

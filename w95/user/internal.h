@@ -273,6 +273,8 @@ BOOL Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool wait,
 
 // Internal message a thread receives to activate one of its windows on another thread's behalf.
 inline constexpr UINT kInternalActivate = 0x80000001u;
+// The window filter (HWND)-1 of GetMessageA/PeekMessageA: only messages posted to the thread itself.
+inline HWND const kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
 // ---- message boxes ----
 

@@ -35,7 +35,7 @@ LRESULT Deliver(const std::shared_ptr<Window>& w, UINT msg, WPARAM wp, LPARAM lp
 }
 
 bool Matches(HWND filter, UINT min, UINT max, HWND h, UINT m) {
-    if (filter == reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1))) {
+    if (filter == kThreadMessagesOnly) {
         if (h) return false;
     } else if (filter && h != filter && !IsChild(filter, h)) {
         return false;
@@ -329,7 +329,7 @@ BOOL GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax)
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
-    if (hWnd && hWnd != reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1)) && !Require(hWnd)) return -1;
+    if (hWnd && hWnd != kThreadMessagesOnly && !Require(hWnd)) return -1;
     BOOL r = Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE, true, true);
     if (r == -1) return FALSE; // the session stalled (reported); end the loop as WM_QUIT would
     return lpMsg->message == WM_QUIT ? FALSE : TRUE;

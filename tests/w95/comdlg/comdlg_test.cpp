@@ -20,7 +20,7 @@ constexpr char kFilter[] = "Text Documents (*.txt)\0*.txt\0All Files (*.*)\0*.*\
 
 struct Seen {
     SequenceRecorder* rec = nullptr;
-    std::string file_spec, path, folder;
+    std::string typed_pattern, path, folder;
     std::vector<std::string> listed;
     std::string title, ok_text;
 };
@@ -54,7 +54,7 @@ UINT_PTR OfnHook(HWND dlg, UINT m, WPARAM w, LPARAM l) {
         LRESULT n = SendMessageA(dlg, CDM_GETSPEC, sizeof buf, reinterpret_cast<LPARAM>(buf));
         if (seen->rec)
             seen->rec->Add(sim::MessageEvent{sim::MessageEvent::Kind::Sent, dlg, CDM_GETSPEC, 0, n});
-        seen->file_spec = buf;
+        seen->typed_pattern = buf;
         n = SendMessageA(dlg, CDM_GETFILEPATH, sizeof buf, reinterpret_cast<LPARAM>(buf));
         if (seen->rec)
             seen->rec->Add(sim::MessageEvent{sim::MessageEvent::Kind::Sent, dlg, CDM_GETFILEPATH, 0, n});
@@ -104,7 +104,7 @@ TEST_F(FileDialogTest, ASaveAsTypedIntoAndConfirmedEndsWithTheFullPath) {
     EXPECT_STREQ(file, "C:\\DOCS\\report.txt");
     EXPECT_EQ(ofn.nFileOffset, 8);
     EXPECT_EQ(ofn.nFileExtension, 15);
-    EXPECT_EQ(seen.file_spec, "report.txt");
+    EXPECT_EQ(seen.typed_pattern, "report.txt");
     EXPECT_EQ(seen.path, "C:\\DOCS\\report.txt");
     EXPECT_EQ(seen.folder, "C:\\DOCS");
     EXPECT_EQ(seen.title, "Save As");
