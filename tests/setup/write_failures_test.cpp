@@ -49,7 +49,7 @@ void Arrange(bvtest::TestMachine& m) {
     SecurityDatabase db;
     MakeLocal(db);
     ASSERT_EQ(WriteDatabase(db), DbOk);
-    ASSERT_EQ(RebuildCurrentDatabase(db, false, "Staff"), DbOk);
+    ASSERT_EQ(RebuildCurrentDatabase(db, LoginStamp::Renew, "Staff"), DbOk);
     m.WriteHostFile('C', "BV95/LOCAL/00000001.LFL",
                     "[AllowedPrograms]\r\nC:\\WINDOWS\\NOTEPAD.EXE\r\n[AccessibleFiles]\r\nC:\\WORK\\*\r\n");
     m.WriteHostFile('C', "CONFIG.SYS", "FILES=40\r\nDEVICE=C:\\OLD\\BRIMDRV.SYS\r\n");
@@ -79,7 +79,7 @@ const Writer kWriters[] = {
      [] {
          SecurityDatabase db;
          MakeLocal(db);
-         return RebuildCurrentDatabase(db, false, "Pupils") == DbOk;
+         return RebuildCurrentDatabase(db, LoginStamp::Renew, "Pupils") == DbOk;
      }},
     {"WriteListSection",
      [] {
