@@ -22,6 +22,8 @@ void GetSystemTime(LPSYSTEMTIME lpSystemTime) {
 }
 
 void Sleep(DWORD dwMilliseconds) {
+    // Sleep(0) gives up the rest of the time slice: the other threads that can run do.
+    if (dwMilliseconds == 0) return sim::RequireSession().Yield();
     sim::RequireSession().Wait([] { return false; }, dwMilliseconds, "Sleep");
 }
 

@@ -258,28 +258,30 @@ void Session::SwitchToRoot(Thread* t) {
     FinishSwitch(fake, &root_->stack_bottom, &root_->stack_size);
 }
 
+// A waiter's condition is evaluated as that thread, so it may ask for its own thread and process.
+bool Session::ReadyToRun(Thread* t) {
+    if (t->root_) return false;
+    if (t->run_ == Thread::State::New) return true;
+    if (t->run_ != Thread::State::Blocked) return false;
+    if (t->terminated_) return true;
+    Thread* saved = current_;
+    current_ = t;
+    bool ok = (*t->wait_ready_)();
+    current_ = saved;
+    if (ok) {
+        t->wake_status_ = WaitStatus::Ready;
+        return true;
+    }
+    if (t->deadline_ && *t->deadline_ <= clock_.now_ms()) {
+        t->wake_status_ = WaitStatus::Timeout;
+        return true;
+    }
+    return false;
+}
+
 Thread* Session::PickRunnable() {
     // Round robin in thread-id order, starting after the thread that ran last.
-    // A waiter's condition is evaluated as that thread, so it may ask for its own thread and process.
-    auto ready = [&](Thread* t) -> bool {
-        if (t->root_) return false;
-        if (t->run_ == Thread::State::New) return true;
-        if (t->run_ != Thread::State::Blocked) return false;
-        if (t->terminated_) return true;
-        Thread* saved = current_;
-        current_ = t;
-        bool ok = (*t->wait_ready_)();
-        current_ = saved;
-        if (ok) {
-            t->wake_status_ = WaitStatus::Ready;
-            return true;
-        }
-        if (t->deadline_ && *t->deadline_ <= clock_.now_ms()) {
-            t->wake_status_ = WaitStatus::Timeout;
-            return true;
-        }
-        return false;
-    };
+    auto ready = [&](Thread* t) { return ReadyToRun(t); };
     for (auto it = threads_.upper_bound(last_run_); it != threads_.end(); ++it)
         if (ready(it->second.get())) return it->second.get();
     for (auto it = threads_.begin(); it != threads_.end() && it->first <= last_run_; ++it)
@@ -360,6 +362,37 @@ WaitStatus Session::Wait(const std::function<bool()>& ready, DWORD timeout_ms, s
     }
     if (self) self->wait_what_ = std::move(saved_what);
     return status;
+}
+
+void Session::Yield() {
+    Thread* self = current_;
+    if (self && self->terminated_) {
+        if (std::uncaught_exceptions() == 0) throw ThreadTermination{};
+        return;
+    }
+    if (self && !self->root_) {
+        // Blocked with a condition that always holds: the round robin comes back after the others.
+        static const std::function<bool()> kAlways = [] { return true; };
+        self->wait_ready_ = &kAlways;
+        self->deadline_.reset();
+        self->wait_what_ = "its turn";
+        self->run_ = Thread::State::Blocked;
+        SwitchToRoot(self);
+        self->run_ = Thread::State::Runnable;
+        self->wait_ready_ = nullptr;
+        self->wait_what_.clear();
+        if (self->terminated_ && std::uncaught_exceptions() == 0) throw ThreadTermination{};
+        return;
+    }
+    // The root: one round over the threads that can run now.
+    std::vector<DWORD> ids;
+    for (auto& [id, t] : threads_)
+        ids.push_back(id);
+    for (DWORD id : ids) {
+        Thread* t = FindThread(id);
+        if (t && ReadyToRun(t)) RunFiber(t);
+    }
+    current_ = self;
 }
 
 void Session::RunUntilIdle() {

@@ -65,6 +65,9 @@ public:
     // Blocks the running thread until `ready()` holds, `timeout_ms` of virtual time pass (INFINITE: never),
     // or the session stalls. `what` says what it waits for (kept for stall reports).
     WaitStatus Wait(const std::function<bool()>& ready, DWORD timeout_ms, std::string_view what);
+    // A scheduling point (Sleep(0), a PeekMessageA that finds nothing): every other thread that can run
+    // now runs once, until it blocks or yields, then the running thread goes on. The clock does not move.
+    void Yield();
     // Root only: lets every other thread run until none can go on without the clock moving.
     void RunUntilIdle();
     // Root only: runs threads and moves the clock forward by `ms`, honouring deadlines on the way.
@@ -91,6 +94,7 @@ public:
 
 private:
     Thread* PickRunnable();
+    bool ReadyToRun(Thread* t);
     void RunFiber(Thread* t);
     void SwitchToRoot(Thread* t);
     void RunThreadEnd(Thread* t);

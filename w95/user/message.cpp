@@ -340,8 +340,11 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, false, true) == TRUE ? TRUE
-                                                                                                : FALSE;
+    if (Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, false, true) == TRUE) return TRUE;
+    // Nothing there: a scheduling point, as on a preemptive Windows, so that a polling loop lets the other
+    // programs run; then a second look.
+    sim::RequireSession().Yield();
+    return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, false, true) == TRUE ? TRUE : FALSE;
 }
 
 BOOL WaitMessage() {
