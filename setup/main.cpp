@@ -26,7 +26,7 @@ constexpr w95::DWORD kValueWidth = 261;
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     CLI::App app{"armature: call one export of the installation utility ARMATURE.DLL the way an installer "
                  "does, and print its result, the installer variables and the message boxes it showed"};
     std::string machine;
@@ -84,4 +84,8 @@ int main(int argc, char** argv) {
         std::printf("message: %s\n", box.text.c_str());
     w95::FreeLibrary(library);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return w95::sim::RunMain("armature", [&] { return Run(argc, argv); });
 }

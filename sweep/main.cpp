@@ -100,7 +100,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     CLI::App app{
         "sweep: removes unauthorised files recorded since the last start-up (Brimvault clean sweep)"};
     app.set_version_flag("--version", "sweep 0.1.0");
@@ -158,4 +158,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return w95::sim::RunMain("sweep", [&] { return Run(argc, argv); });
 }

@@ -2,8 +2,9 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/bvdb/bvdb.h"
+#include "w95/sim/host.h"
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     CLI::App app{"bvdb: Brimvault security database and list files"};
     app.set_version_flag("--version", "bvdb 0.1.0");
     app.require_subcommand(1);
@@ -18,4 +19,8 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     return options.exit_code;
+}
+
+int main(int argc, char** argv) {
+    return w95::sim::RunMain("bvdb", [&] { return Run(argc, argv); });
 }

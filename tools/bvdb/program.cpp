@@ -1,5 +1,15 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "database/db_error.h"
 #include "tools/bvdb/bvdb.h"
@@ -23,6 +33,67 @@ std::unique_ptr<w95::sim::Session> StartSession(w95::sim::Machine machine) {
     return session;
 }
 
+// The scratch machine of this run, for the signal handler: a fixed buffer, since a handler may not
+// allocate. Empty when there is none.
+char g_scratch[PATH_MAX] = {};
+
+// Removes everything below the open folder `dir` and closes it, with async-signal-safe calls only.
+void RemoveTreeAt(int dir) {
+    DIR* d = fdopendir(dir);
+    if (!d) {
+        close(dir);
+        return;
+    }
+    // readdir is not on the async-signal-safe list, but it only reads a buffer of this open folder; the
+    // handler runs once, as the program ends.
+    while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (unlinkat(dirfd(d), e->d_name, 0) == 0) continue;
+        int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;
+        RemoveTreeAt(sub);
+        unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR);
+    }
+    closedir(d);
+}
+
+// SIGINT, SIGTERM, SIGHUP: the scratch machine goes with the program, then the signal ends it as before.
+void RemoveScratchOnSignal(int sig) {
+    if (g_scratch[0]) {
+        int dir = open(g_scratch, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir >= 0) RemoveTreeAt(dir);
+        rmdir(g_scratch);
+        g_scratch[0] = '\0';
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void WatchScratch(const std::filesystem::path& dir) {
+    const std::string& text = dir.native();
+    if (text.size() >= sizeof g_scratch) return;
+    std::memcpy(g_scratch, text.c_str(), text.size() + 1);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        signal(sig, &RemoveScratchOnSignal);
+}
+
+void UnwatchScratch() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        signal(sig, SIG_DFL);
+    g_scratch[0] = '\0';
+}
+
+// The folder scratch machines go in: $TMPDIR when it names a folder, else /tmp.
+std::optional<std::filesystem::path> TemporaryFolder(std::string* error) {
+    std::error_code ec;
+    auto dir = std::filesystem::temp_directory_path(ec);
+    if (!ec && std::filesystem::is_directory(dir, ec)) return dir;
+    const char* env = std::getenv("TMPDIR");
+    *error = std::string("cannot create a scratch machine: the temporary folder ") + (env ? env : "/tmp") +
+             " does not exist or is not a folder (set TMPDIR to one)";
+    return std::nullopt;
+}
+
 } // namespace
 
 Program::~Program() {
@@ -30,6 +101,7 @@ Program::~Program() {
     if (!scratch_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratch_, ec);
+        UnwatchScratch();
     }
 }
 
@@ -51,12 +123,15 @@ std::unique_ptr<Program> Program::OpenFor(const Options& options, const std::str
     std::string ignored;
     auto machine = w95::sim::Machine::Open(w95::sim::Machine::ResolveDirectory(options.machine), &ignored);
     if (!machine) {
-        std::string templ = (std::filesystem::temp_directory_path() / "bvdb.XXXXXX").string();
+        auto temporary = TemporaryFolder(error);
+        if (!temporary) return nullptr;
+        std::string templ = (*temporary / "bvdb.XXXXXX").string();
         if (!mkdtemp(templ.data())) {
-            *error = "cannot create a scratch machine in " + std::filesystem::temp_directory_path().string();
+            *error = "cannot create a scratch machine in " + temporary->string() + ": " + std::strerror(errno);
             return nullptr;
         }
         program->scratch_ = templ;
+        WatchScratch(program->scratch_);
         machine =
             w95::sim::Machine::Create(program->scratch_, w95::sim::Machine::DefaultConfig(), false, error);
         if (!machine) return nullptr;
@@ -75,6 +150,7 @@ std::unique_ptr<Program> Program::OpenFor(const Options& options, const std::str
     drive.letter = letter;
     drive.kind = w95::sim::DriveKind::Fixed;
     drive.host = host.parent_path();
+    drive.outside_machine = true; // the file's own folder, wherever it is
     machine->config().drives.push_back(drive);
     *windows_path = std::string(1, letter) + ":\\" + host.filename().string();
     program->session_ = StartSession(std::move(*machine));

@@ -19,22 +19,27 @@ namespace {
 
 const char* ClassText(int user_class) {
     switch (user_class) {
-    case 1:
+    case bv::UserClassStartup:
         return "start-up group";
-    case 2:
+    case bv::UserClassSingleUser:
         return "single-user group";
-    case 4:
+    case bv::UserClassUnique:
         return "unique group";
-    case 8:
+    case bv::UserClassOrdinary:
         return "group";
     }
     return "group of an unknown class";
 }
 
-// What a pupil's programs leave behind in a day, written through the platform as any program writes.
+// What a pupil's programs leave behind in a day, written through the platform as any program writes. A file
+// that exists already is someone's: the demo leaves it as it is.
 bool SaveFile(const char* path, const std::string& text) {
-    w95::HANDLE h = w95::CreateFileA(path, w95::GENERIC_WRITE, 0, nullptr, w95::CREATE_ALWAYS,
+    w95::HANDLE h = w95::CreateFileA(path, w95::GENERIC_WRITE, 0, nullptr, w95::CREATE_NEW,
                                      w95::FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == w95::INVALID_HANDLE_VALUE && w95::GetLastError() == w95::ERROR_FILE_EXISTS) {
+        std::printf("  left    %s (it exists already; the demo writes only files of its own)\n", path);
+        return false;
+    }
     if (h == w95::INVALID_HANDLE_VALUE) {
         std::printf("  could not save %s (error %u)\n", path, w95::GetLastError());
         return false;

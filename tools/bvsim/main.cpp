@@ -64,7 +64,7 @@ bool InstallOnMachine(const w95::sim::Machine& machine, bool brimvault, std::str
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     CLI::App app{"bvsim: simulated Windows 95 machines for Brimvault"};
     app.set_version_flag("--version", "bvsim 0.1.0");
     app.require_subcommand(1);
@@ -144,4 +144,8 @@ int main(int argc, char** argv) {
                                   showcase);
     if (*demo) return bvsim::RunDemo(w95::sim::Machine::ResolveDirectory(demo_machine));
     return 0;
+}
+
+int main(int argc, char** argv) {
+    return w95::sim::RunMain("bvsim", [&] { return Run(argc, argv); });
 }

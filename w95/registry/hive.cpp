@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace w95::registry {
@@ -66,7 +67,19 @@ void Hive::Fail(sim::Session& s, LONG status, const std::string& message) {
 void Hive::Open(sim::Session& s) {
     opened_ = true;
     std::string path = s.machine().registry_file().string();
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    // The hive and SQLite's files beside it are never reached through symbolic links.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        struct stat st {};
+        std::string file = path + suffix;
+        if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            Fail(s, ERROR_CANTOPEN,
+                 "registry hive " + file + " is a symbolic link; a machine's own files must be real files");
+            return;
+        }
+    }
+    if (sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                            SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
         Fail(s, ERROR_CANTOPEN,
              "registry hive " + path + " cannot be opened: " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
@@ -116,11 +129,17 @@ void Hive::Open(sim::Session& s) {
             return;
         }
     }
-    OpenCounter(path + ".gen");
+    OpenCounter(s, path + ".gen");
 }
 
-void Hive::OpenCounter(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+void Hive::OpenCounter(sim::Session& s, const std::string& path) {
+    // Never through a symbolic link: a link planted here would have a file elsewhere written.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ELOOP) {
+        Fail(s, ERROR_CANTOPEN,
+             "registry hive " + path + " is a symbolic link; a machine's own files must be real files");
+        return;
+    }
     if (fd < 0) return; // no counter: every call reads the hive afresh
     struct stat st {};
     if (fstat(fd, &st) == 0 && st.st_size < static_cast<off_t>(sizeof(std::uint64_t)))

@@ -237,7 +237,7 @@ private:
 
     void Fail(sim::Session& s, LONG status, const std::string& message);
     void Open(sim::Session& s);
-    void OpenCounter(const std::string& path);
+    void OpenCounter(sim::Session& s, const std::string& path);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statements_[kSqlCount] = {};

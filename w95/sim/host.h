@@ -2,6 +2,7 @@
 // Used only by programs' main functions, tools and tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,5 +22,9 @@ struct ProgramHost {
 // a message naming the file and the problem.
 std::optional<ProgramHost> StartProgram(const std::string& machine_option, std::string module_file_name,
                                         std::string command_line, std::string* error);
+
+// Runs the body of a program's main: an exception that escapes it (a host file system error, a text that
+// is not UTF-8 ...) becomes "PROGRAM: WHAT" on stderr and exit status 1, never an abort.
+int RunMain(const char* program, const std::function<int()>& body);
 
 } // namespace w95::sim

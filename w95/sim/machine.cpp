@@ -1,14 +1,17 @@
 #include "w95/sim/machine.h"
 #include "w95/text/ansi_case.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 namespace w95::sim {
 
@@ -81,6 +84,84 @@ bool IsDrivePath(const std::string& p) {
 } // namespace
 
 namespace {
+// The machine's own files are never reached through symbolic links: a link planted in the machine
+// directory would make a program read or write a file elsewhere.
+std::string LinkProblem(const std::filesystem::path& file) {
+    return file.string() + ": is a symbolic link; a machine's own files must be real files";
+}
+
+// Reads a file of the machine directory: a regular file, not followed through a symbolic link, opened
+// without blocking (a FIFO in its place would block every program for ever).
+bool ReadMachineFile(const std::filesystem::path& file, std::string& out, std::string& problem) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        problem = errno == ELOOP ? LinkProblem(file) : file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        problem = file.string() + ": not a regular file";
+        return false;
+    }
+    out.clear();
+    char buf[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            problem = file.string() + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        out.append(buf, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return true;
+}
+
+// Writes `text` into a new file of the machine directory, created exclusively and not through a link.
+// A leftover regular file of that name (an interrupted earlier write) is removed first.
+bool WriteNewMachineFile(const std::filesystem::path& file, const std::string& text, std::string& problem) {
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            problem = S_ISLNK(st.st_mode) ? LinkProblem(file) : file.string() + ": not a regular file";
+            return false;
+        }
+        ::unlink(file.c_str());
+    }
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        problem = errno == ELOOP ? LinkProblem(file) : file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            problem = file.string() + ": cannot write the machine configuration";
+            ::close(fd);
+            ::unlink(file.c_str());
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        problem = file.string() + ": cannot write the machine configuration";
+        ::unlink(file.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool IsInside(const std::filesystem::path& real, const std::filesystem::path& real_dir) {
+    auto rel = real.lexically_relative(real_dir);
+    return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
 // Files keep their Windows attributes and 8.3 names in extended attributes of the host files.
 std::string CheckHostFileSystem(const std::filesystem::path& dir) {
     char b;
@@ -114,13 +195,15 @@ bool Machine::Save(std::string* error) const {
         std::error_code ec;
         auto rel = std::filesystem::relative(d.host, dir_, ec);
         bool inside = !ec && !rel.empty() && *rel.begin() != "..";
-        j["drives"].push_back({{"letter", std::string(1, d.letter)},
-                               {"type", KindName(d.kind)},
-                               {"host", inside ? rel.generic_string() : d.host.string()},
-                               {"serial", SerialText(d.serial)},
-                               {"label", d.label},
-                               {"media_present", d.media_present},
-                               {"write_protected", d.write_protected}});
+        nlohmann::json jd = {{"letter", std::string(1, d.letter)},
+                             {"type", KindName(d.kind)},
+                             {"host", inside ? rel.generic_string() : d.host.string()},
+                             {"serial", SerialText(d.serial)},
+                             {"label", d.label},
+                             {"media_present", d.media_present},
+                             {"write_protected", d.write_protected}};
+        if (d.outside_machine) jd["outside_machine"] = true;
+        j["drives"].push_back(std::move(jd));
     }
     j["shares"] = nlohmann::json::array();
     for (const auto& s : config_.shares)
@@ -128,13 +211,17 @@ bool Machine::Save(std::string* error) const {
     auto file = config_file();
     auto tmp = file;
     tmp += ".new";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << j.dump(2) << '\n';
-        if (!out.flush()) {
-            if (error) *error = tmp.string() + ": cannot write the machine configuration";
-            return false;
-        }
+    std::string problem;
+    // Host paths that are not UTF-8 are written as they are (JSON text stays readable where they are).
+    std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    if (!WriteNewMachineFile(tmp, text, problem)) {
+        if (error) *error = problem;
+        return false;
+    }
+    if (struct stat st {}; ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::unlink(tmp.c_str());
+        if (error) *error = S_ISLNK(st.st_mode) ? LinkProblem(file) : file.string() + ": not a regular file";
+        return false;
     }
     std::error_code ec;
     std::filesystem::rename(tmp, file, ec);
@@ -158,11 +245,26 @@ std::optional<Machine> Machine::Create(const std::filesystem::path& dir, Machine
         if (error) *error = problem;
         return std::nullopt;
     }
-    if (!overwrite && std::filesystem::exists(abs / "machine.json")) {
-        if (error)
-            *error = (abs / "machine.json").string() +
-                     ": a machine exists here already (use --force to replace it)";
-        return std::nullopt;
+    if (!overwrite) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(abs / "machine.json", ec))) {
+            if (error)
+                *error = (abs / "machine.json").string() +
+                         ": a machine exists here already (use --force to replace it)";
+            return std::nullopt;
+        }
+        // Anything but empty folders may be someone's files (or a machine without its configuration).
+        for (auto it = std::filesystem::recursive_directory_iterator(abs, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
+            if (error)
+                *error = abs.string() + ": the folder is not empty (" + it->path().lexically_relative(abs).string() +
+                         "); use --force to create a machine in it";
+            return std::nullopt;
+        }
+        if (ec) {
+            if (error) *error = abs.string() + ": " + ec.message();
+            return std::nullopt;
+        }
     }
     for (auto& d : config.drives) {
         if (d.host.empty()) d.host = std::string(1, d.letter);
@@ -219,19 +321,21 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
     auto file = abs / "machine.json";
     if (!std::filesystem::is_directory(abs, ec))
         return fail(abs.string() + ": no machine directory here (create one with 'bvsim machine init')");
-    std::ifstream in(file);
-    if (!in)
+    std::string content, problem;
+    if (struct stat st {}; ::lstat(file.c_str(), &st) != 0 && errno == ENOENT)
         return fail(file.string() + ": no machine configuration here (create one with 'bvsim machine init')");
+    if (!ReadMachineFile(file, content, problem)) return fail(problem);
     const std::string where = file.string() + ": ";
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
+        j = nlohmann::json::parse(content);
     } catch (const std::exception& e) {
         return fail(where + "not a valid machine configuration: " + e.what());
     }
     if (!j.is_object()) return fail(where + "not a valid machine configuration: expected an object");
+    const std::filesystem::path real_dir = std::filesystem::weakly_canonical(abs, ec);
+    if (ec) return fail(abs.string() + ": " + ec.message());
     MachineConfig c;
-    std::string problem;
     // Reads an optional field, keeping the default; a value of the wrong type is a problem.
     auto text = [&](const nlohmann::json& o, const char* key, std::string& out, const std::string& ctx) {
         if (!o.contains(key)) return;
@@ -300,14 +404,27 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
         text(jd, "label", d.label, ctx);
         flag(jd, "media_present", d.media_present, ctx);
         flag(jd, "write_protected", d.write_protected, ctx);
+        flag(jd, "outside_machine", d.outside_machine, ctx);
         if (!problem.empty()) return fail(where + problem);
         d.host = std::filesystem::path(host).is_absolute() ? std::filesystem::path(host) : abs / host;
+        // Resolved once, here: a real folder (or none yet), inside the machine unless it says otherwise.
+        auto status = std::filesystem::symlink_status(d.host, ec);
+        if (std::filesystem::is_symlink(status))
+            return fail(where + ctx + "folder " + d.host.string() + " is a symbolic link; a drive needs a real folder");
+        if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+            return fail(where + ctx + d.host.string() + " is not a folder");
+        d.host = std::filesystem::weakly_canonical(d.host, ec);
+        if (ec) return fail(where + ctx + "folder " + host + ": " + ec.message());
+        if (!d.outside_machine && !IsInside(d.host, real_dir))
+            return fail(where + ctx + "folder " + d.host.string() +
+                        " is outside the machine directory (\"outside_machine\": true allows it)");
         for (const auto& other : c.drives)
             if (other.letter == d.letter) return fail(where + ctx + "listed twice");
         c.drives.push_back(std::move(d));
     }
     if (j.contains("shares")) {
         if (!j["shares"].is_array()) return fail(where + "'shares' is not a list");
+        std::set<std::string> seen; // folded names
         for (std::size_t i = 0; i < j["shares"].size(); ++i) {
             const auto& js = j["shares"][i];
             std::string ctx = "share " + std::to_string(i + 1) + ": ";
@@ -321,10 +438,7 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
             if (!IsShareName(sh.unc)) return fail(where + ctx + "'" + sh.unc + "' is not \\\\SERVER\\SHARE");
             if (host.empty()) return fail(where + ctx + "'host' is missing");
             sh.host = std::filesystem::path(host).is_absolute() ? std::filesystem::path(host) : abs / host;
-            for (const auto& other : c.shares) {
-                if (text::AnsiEqualNoCase(other.unc, sh.unc))
-                    return fail(where + ctx + sh.unc + " is listed twice");
-            }
+            if (!seen.insert(text::AnsiUpper(sh.unc)).second) return fail(where + ctx + sh.unc + " is listed twice");
             c.shares.push_back(std::move(sh));
         }
     }

@@ -21,6 +21,9 @@ struct DriveConfig {
     std::string label;          // volume label
     bool media_present = true;
     bool write_protected = false; // media that refuses writes (ERROR_WRITE_PROTECT)
+    // The host folder may lie outside the machine directory ("outside_machine": true in machine.json);
+    // otherwise one that does is refused.
+    bool outside_machine = false;
 };
 
 struct ShareConfig {
@@ -47,16 +50,20 @@ struct MachineConfig {
 class Machine {
 public:
     // Reads DIR's configuration. Returns nullopt and sets `error` to a message naming the file and the
-    // problem when it is missing or malformed.
+    // problem when it is missing or malformed, when machine.json is not a regular file (a symbolic link, a
+    // FIFO ...), or when a drive's host folder is a symbolic link, not a folder, or outside DIR without
+    // "outside_machine". Drive host folders are resolved here, once, to their real paths.
     static std::optional<Machine> Open(const std::filesystem::path& dir, std::string* error);
 
     // The configuration of a new machine: A: (floppy) and C: (fixed) in DIR/A and DIR/C.
     static MachineConfig DefaultConfig();
     // Creates a machine directory: configuration, drive folders, the Windows and system directories.
-    // Refuses a directory that already holds a machine unless `overwrite`.
+    // Refuses a directory that holds anything but empty folders (a machine or other files) unless
+    // `overwrite`.
     static std::optional<Machine> Create(const std::filesystem::path& dir, MachineConfig config,
                                          bool overwrite, std::string* error);
-    // Writes the configuration file (complete new file, then replace).
+    // Writes the configuration file (complete new file, created exclusively beside it, then replace); a
+    // symbolic link in the place of either file is refused.
     bool Save(std::string* error) const;
 
     // Resolves --machine DIR, else $BRIMVAULT_MACHINE, else ./machine.
