@@ -119,12 +119,13 @@ TEST(MachineFiles, DriveFoldersAreRealFoldersInsideTheMachineUnlessAllowed) {
     fs::create_directory_symlink(dir.path() / "outside", m / "linked");
     const std::string outside = (dir.path() / "outside").string();
     struct Case {
-        std::string drive; // the D: entry
+        std::string drive;   // the D: entry
         const char* problem; // null: accepted
     } cases[] = {
         {R"({"letter": "D", "type": "fixed", "host": "real"})", nullptr},
         {R"({"letter": "D", "type": "fixed", "host": "../outside"})", "is outside the machine directory"},
-        {R"({"letter": "D", "type": "fixed", "host": ")" + outside + R"("})", "is outside the machine directory"},
+        {R"({"letter": "D", "type": "fixed", "host": ")" + outside + R"("})",
+         "is outside the machine directory"},
         {R"({"letter": "D", "type": "fixed", "host": "linked"})", "is a symbolic link"},
         {R"({"letter": "D", "type": "fixed", "host": "linked/.."})", "is outside the machine directory"},
         {R"({"letter": "D", "type": "fixed", "host": "."})", "is outside the machine directory"},
@@ -147,9 +148,10 @@ TEST(MachineFiles, DriveFoldersAreRealFoldersInsideTheMachineUnlessAllowed) {
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
     }
     // The permission is kept when the configuration is written back.
-    WriteAll(m / "machine.json",
-             R"({"drives": [{"letter": "C", "type": "fixed", "host": "C"}, {"letter": "D", "type": "fixed", "host": ")" +
-                 outside + R"(", "outside_machine": true}]})");
+    WriteAll(
+        m / "machine.json",
+        R"({"drives": [{"letter": "C", "type": "fixed", "host": "C"}, {"letter": "D", "type": "fixed", "host": ")" +
+            outside + R"(", "outside_machine": true}]})");
     std::string error;
     auto opened = Machine::Open(m, &error);
     ASSERT_TRUE(opened) << error;
@@ -162,7 +164,8 @@ TEST(MachineFiles, ManySharesAndTheirDuplicates) {
     fs::path m = NewMachine(dir.path());
     std::string shares;
     for (int i = 0; i < 60000; ++i)
-        shares += std::string(i ? "," : "") + R"({"unc": "\\\\SRV\\S)" + std::to_string(i) + R"(", "host": "s"})";
+        shares +=
+            std::string(i ? "," : "") + R"({"unc": "\\\\SRV\\S)" + std::to_string(i) + R"(", "host": "s"})";
     const std::string head = R"({"drives": [{"letter": "C", "type": "fixed", "host": "C"}], "shares": [)";
     WriteAll(m / "machine.json", head + shares + "]}");
     std::string error;

@@ -127,7 +127,8 @@ std::unique_ptr<Program> Program::OpenFor(const Options& options, const std::str
         if (!temporary) return nullptr;
         std::string templ = (*temporary / "bvdb.XXXXXX").string();
         if (!mkdtemp(templ.data())) {
-            *error = "cannot create a scratch machine in " + temporary->string() + ": " + std::strerror(errno);
+            *error =
+                "cannot create a scratch machine in " + temporary->string() + ": " + std::strerror(errno);
             return nullptr;
         }
         program->scratch_ = templ;

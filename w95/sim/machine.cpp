@@ -179,7 +179,7 @@ MachineConfig Machine::DefaultConfig() {
     return c;
 }
 
-bool Machine::Save(std::string* error) const {
+std::string Machine::ConfigText() const {
     nlohmann::json j;
     j["computer_name"] = config_.computer_name;
     j["user_name"] = config_.user_name;
@@ -208,17 +208,20 @@ bool Machine::Save(std::string* error) const {
     j["shares"] = nlohmann::json::array();
     for (const auto& s : config_.shares)
         j["shares"].push_back({{"unc", s.unc}, {"host", s.host.string()}, {"password", s.password}});
+    // A host path that is not UTF-8 gets replacement characters rather than stopping the write.
+    return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+bool Machine::Save(std::string* error) const {
     auto file = config_file();
     auto tmp = file;
     tmp += ".new";
     std::string problem;
-    // Host paths that are not UTF-8 are written as they are (JSON text stays readable where they are).
-    std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
-    if (!WriteNewMachineFile(tmp, text, problem)) {
+    if (!WriteNewMachineFile(tmp, ConfigText(), problem)) {
         if (error) *error = problem;
         return false;
     }
-    if (struct stat st {}; ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (struct stat st{}; ::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         ::unlink(tmp.c_str());
         if (error) *error = S_ISLNK(st.st_mode) ? LinkProblem(file) : file.string() + ": not a regular file";
         return false;
@@ -257,7 +260,8 @@ std::optional<Machine> Machine::Create(const std::filesystem::path& dir, Machine
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
             if (it->is_directory(ec) && !it->is_symlink(ec)) continue;
             if (error)
-                *error = abs.string() + ": the folder is not empty (" + it->path().lexically_relative(abs).string() +
+                *error = abs.string() + ": the folder is not empty (" +
+                         it->path().lexically_relative(abs).string() +
                          "); use --force to create a machine in it";
             return std::nullopt;
         }
@@ -322,9 +326,21 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
     if (!std::filesystem::is_directory(abs, ec))
         return fail(abs.string() + ": no machine directory here (create one with 'bvsim machine init')");
     std::string content, problem;
-    if (struct stat st {}; ::lstat(file.c_str(), &st) != 0 && errno == ENOENT)
+    if (struct stat st{}; ::lstat(file.c_str(), &st) != 0 && errno == ENOENT)
         return fail(file.string() + ": no machine configuration here (create one with 'bvsim machine init')");
     if (!ReadMachineFile(file, content, problem)) return fail(problem);
+    return FromText(abs, content, error);
+}
+
+std::optional<Machine> Machine::FromText(const std::filesystem::path& abs, std::string_view content,
+                                         std::string* error) {
+    auto fail = [&](const std::string& what) -> std::optional<Machine> {
+        if (error) *error = what;
+        return std::nullopt;
+    };
+    std::error_code ec;
+    std::string problem;
+    const auto file = abs / "machine.json";
     const std::string where = file.string() + ": ";
     nlohmann::json j;
     try {
@@ -410,7 +426,8 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
         // Resolved once, here: a real folder (or none yet), inside the machine unless it says otherwise.
         auto status = std::filesystem::symlink_status(d.host, ec);
         if (std::filesystem::is_symlink(status))
-            return fail(where + ctx + "folder " + d.host.string() + " is a symbolic link; a drive needs a real folder");
+            return fail(where + ctx + "folder " + d.host.string() +
+                        " is a symbolic link; a drive needs a real folder");
         if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
             return fail(where + ctx + d.host.string() + " is not a folder");
         d.host = std::filesystem::weakly_canonical(d.host, ec);
@@ -438,7 +455,8 @@ std::optional<Machine> Machine::Open(const std::filesystem::path& dir, std::stri
             if (!IsShareName(sh.unc)) return fail(where + ctx + "'" + sh.unc + "' is not \\\\SERVER\\SHARE");
             if (host.empty()) return fail(where + ctx + "'host' is missing");
             sh.host = std::filesystem::path(host).is_absolute() ? std::filesystem::path(host) : abs / host;
-            if (!seen.insert(text::AnsiUpper(sh.unc)).second) return fail(where + ctx + sh.unc + " is listed twice");
+            if (!seen.insert(text::AnsiUpper(sh.unc)).second)
+                return fail(where + ctx + sh.unc + " is listed twice");
             c.shares.push_back(std::move(sh));
         }
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "w95/types.h"
@@ -54,6 +55,12 @@ public:
     // FIFO ...), or when a drive's host folder is a symbolic link, not a folder, or outside DIR without
     // "outside_machine". Drive host folders are resolved here, once, to their real paths.
     static std::optional<Machine> Open(const std::filesystem::path& dir, std::string* error);
+
+    // As Open, from the text of a machine.json of the machine directory `abs` (absolute).
+    static std::optional<Machine> FromText(const std::filesystem::path& abs, std::string_view text,
+                                           std::string* error);
+    // The text Save writes.
+    std::string ConfigText() const;
 
     // The configuration of a new machine: A: (floppy) and C: (fixed) in DIR/A and DIR/C.
     static MachineConfig DefaultConfig();
