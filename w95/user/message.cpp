@@ -344,7 +344,8 @@ BOOL PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax
     // Nothing there: a scheduling point, as on a preemptive Windows, so that a polling loop lets the other
     // programs run; then a second look.
     sim::RequireSession().Yield();
-    return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, false, true) == TRUE ? TRUE : FALSE;
+    return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, wRemoveMsg, false, true) == TRUE ? TRUE
+                                                                                                : FALSE;
 }
 
 BOOL WaitMessage() {
