@@ -47,5 +47,6 @@ std::string WindowsErrorWords(w95::DWORD error);
 // Command groups.
 void AddDatabaseCommands(CLI::App& app, Options& options);
 void AddListCommands(CLI::App& app, Options& options);
+void AddSetCommand(CLI::App& app, Options& options);
 
 } // namespace bvdb

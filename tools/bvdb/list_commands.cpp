@@ -11,6 +11,7 @@
 #include "database/list_file.h"
 #include "database/safe_file.h"
 #include "tools/bvdb/bvdb.h"
+#include "tools/common/ansi_text.h"
 
 namespace bvdb {
 
@@ -114,22 +115,73 @@ int RunWriteList(const Options& options, const std::string& file, const std::str
 
 } // namespace
 
+// The list file of a group of the machine's local database: its Windows path, or nullopt with `error`.
+static std::optional<std::string> GroupListFile(const Options& options, const std::string& group_utf8,
+                                                std::string* error) {
+    auto program = Program::Open(options, error);
+    if (!program) return std::nullopt;
+    bv::SecurityDatabase db;
+    bv::InitDatabase(db, bv::DatabaseLocal);
+    if (bv::DbError e = bv::ReadDatabase(db); e != bv::DbOk) {
+        *error = std::string(db.path) + ": error " + std::to_string(static_cast<int>(e)) + ": " +
+                 bv::DbErrorMessage(e);
+        return std::nullopt;
+    }
+    auto name = bvtools::Utf8ToAnsi(group_utf8);
+    if (const bv::UserRecord* u = name ? bv::FindUserByName(db, *name) : nullptr) {
+        std::string path = db.path;
+        return path.substr(0, path.find_last_of('\\') + 1) + std::string(u->list_file());
+    }
+    *error = "no group named \"" + group_utf8 + "\" in " + db.path;
+    return std::nullopt;
+}
+
 void AddListCommands(CLI::App& app, Options& options) {
     auto file = std::make_shared<std::string>();
     auto section = std::make_shared<std::string>();
+    auto group = std::make_shared<std::string>();
+    // With --group NAME the only argument is the section, and the file is that group's list file.
+    auto resolve = [&options, file, section, group]() -> bool {
+        if (group->empty()) {
+            if (section->empty()) {
+                options.exit_code =
+                    Fail("give the list file and the section, or --group NAME and the section");
+                return false;
+            }
+            return true;
+        }
+        if (!section->empty()) {
+            options.exit_code = Fail("give either a list file or --group NAME, not both");
+            return false;
+        }
+        *section = *file;
+        std::string error;
+        auto path = GroupListFile(options, *group, &error);
+        if (!path) {
+            options.exit_code = Fail(error);
+            return false;
+        }
+        *file = *path;
+        return true;
+    };
     auto* list = app.add_subcommand("list", "print the entries of a section of a list file, one per line");
     list->add_option("FILE", *file, "the list file (a Windows path on the machine, or a host path)")
         ->required();
-    list->add_option("SECTION", *section, "the section name, as in [AllowedPrograms]")->required();
-    list->callback([&options, file, section] { options.exit_code = RunList(options, *file, *section); });
+    list->add_option("SECTION", *section, "the section name, as in [AllowedPrograms]");
+    list->add_option("--group", *group, "the list file of this group of the machine's LOCAL\\BV.DB");
+    list->callback([&options, file, section, resolve] {
+        if (resolve()) options.exit_code = RunList(options, *file, *section);
+    });
 
     auto* write =
         app.add_subcommand("write-list", "replace a section of a list file by the lines of standard input");
     write->add_option("FILE", *file, "the list file (a Windows path on the machine, or a host path)")
         ->required();
-    write->add_option("SECTION", *section, "the section name")->required();
-    write->callback(
-        [&options, file, section] { options.exit_code = RunWriteList(options, *file, *section); });
+    write->add_option("SECTION", *section, "the section name");
+    write->add_option("--group", *group, "the list file of this group of the machine's LOCAL\\BV.DB");
+    write->callback([&options, file, section, resolve] {
+        if (resolve()) options.exit_code = RunWriteList(options, *file, *section);
+    });
 }
 
 } // namespace bvdb

@@ -16,6 +16,7 @@ static int Run(int argc, char** argv) {
     // One line per command group.
     bvdb::AddDatabaseCommands(app, options);
     bvdb::AddListCommands(app, options);
+    bvdb::AddSetCommand(app, options);
 
     CLI11_PARSE(app, argc, argv);
     return options.exit_code;

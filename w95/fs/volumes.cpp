@@ -78,6 +78,8 @@ DWORD OpenVolume(const WinPath& path, Volume& vol, bool for_write) {
         }
         vol.host = vol.share->host.string();
     }
+    // A read-only share: what a program probes by writing is refused, as the server refuses it.
+    if (for_write && vol.share && vol.share->read_only) return ERROR_ACCESS_DENIED;
     vol.root_fd = state.RootFd(vol.host);
     if (vol.root_fd < 0) return vol.letter && !vol.share ? ERROR_NOT_READY : ERROR_BAD_NETPATH;
     return 0;

@@ -207,7 +207,10 @@ std::string Machine::ConfigText() const {
     }
     j["shares"] = nlohmann::json::array();
     for (const auto& s : config_.shares)
-        j["shares"].push_back({{"unc", s.unc}, {"host", s.host.string()}, {"password", s.password}});
+        j["shares"].push_back({{"unc", s.unc},
+                               {"host", s.host.string()},
+                               {"password", s.password},
+                               {"read_only", s.read_only}});
     // A host path that is not UTF-8 gets replacement characters rather than stopping the write.
     return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
 }
@@ -451,6 +454,7 @@ std::optional<Machine> Machine::FromText(const std::filesystem::path& abs, std::
             text(js, "unc", sh.unc, ctx);
             text(js, "host", host, ctx);
             text(js, "password", sh.password, ctx);
+            flag(js, "read_only", sh.read_only, ctx);
             if (!problem.empty()) return fail(where + problem);
             if (!IsShareName(sh.unc)) return fail(where + ctx + "'" + sh.unc + "' is not \\\\SERVER\\SHARE");
             if (host.empty()) return fail(where + ctx + "'host' is missing");

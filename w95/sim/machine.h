@@ -31,6 +31,7 @@ struct ShareConfig {
     std::string unc;            // \\SERVER\SHARE, as configured
     std::filesystem::path host; // host folder (absolute)
     std::string password;       // empty: none
+    bool read_only = false;     // every write through the share is refused (ERROR_ACCESS_DENIED)
 };
 
 struct MachineConfig {
