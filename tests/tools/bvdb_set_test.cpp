@@ -71,6 +71,7 @@ TEST_F(BvdbSet, HeaderAndGroupFields) {
     EXPECT_EQ(j["header"]["owner_name"], "Room 12");
     EXPECT_EQ(j["header"]["hotkey_keys"], nlohmann::json::array({66, 67, 0}));
 
+    const auto staff_before = j["groups"][1];
     r = Run("set " + file +
             " --group Pupils lock_floppy=1 preferred_save_location=2 hint=\"the usual\" "
             "password=secret");
@@ -80,7 +81,7 @@ TEST_F(BvdbSet, HeaderAndGroupFields) {
     EXPECT_EQ(j["groups"][2]["shell"]["preferred_save_location"], 2);
     EXPECT_EQ(j["groups"][2]["hint"], "the usual");
     EXPECT_EQ(j["groups"][2]["password"], "secret");
-    EXPECT_EQ(j["groups"][1]["program_control"]["lock_floppy"], 0); // other groups untouched
+    EXPECT_EQ(j["groups"][1], staff_before); // other groups untouched
 }
 
 TEST_F(BvdbSet, RefusalsWriteNothing) {
