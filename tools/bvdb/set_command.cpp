@@ -239,7 +239,7 @@ int Set(const Options& options, const SetArgs& a) {
         bv::SecurityDatabase local;
         bv::InitDatabase(local, bv::DatabaseLocal);
         bv::DbError e = bv::ReadDatabase(local);
-        if (e == bv::DbOk) e = bv::RebuildCurrentDatabase(local, true, nullptr);
+        if (e == bv::DbOk) e = bv::RebuildCurrentDatabase(local, bv::LoginStamp::Keep, nullptr);
         if (e != bv::DbOk) return FailDb(e);
     }
     return 0;
