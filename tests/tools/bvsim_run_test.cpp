@@ -25,10 +25,14 @@ struct Result {
     std::string out;
 };
 
-Result Bvsim(const std::string& args) {
+// Runs bvsim with `args`; its standard output, and its error output too unless `Stderr::Apart` (then the
+// error output is dropped: a sanitizer build writes notes of its own there).
+enum class Stderr { Merged, Apart };
+Result Bvsim(const std::string& args, Stderr stderr_output = Stderr::Merged) {
     const fs::path bvsim = fs::canonical("/proc/self/exe").parent_path().parent_path() / "bin" / "bvsim";
     Result r;
-    FILE* p = popen((bvsim.string() + " " + args + " 2>&1").c_str(), "r");
+    const char* redirect = stderr_output == Stderr::Merged ? " 2>&1" : " 2>/dev/null";
+    FILE* p = popen((bvsim.string() + " " + args + redirect).c_str(), "r");
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, p))
         r.out.append(buffer, n);
@@ -92,7 +96,7 @@ TEST(BvsimRun, JsonTranscriptAndMissingMachine) {
     ASSERT_EQ(Bvsim("machine init " + machine.string()).exit_code, 0);
     fs::path script = tmp.path() / "s.bvs";
     std::ofstream(script) << "boot\nrun NOTEPAD.EXE\n";
-    auto r = Bvsim("run --json --machine " + machine.string() + " " + script.string());
+    auto r = Bvsim("run --json --machine " + machine.string() + " " + script.string(), Stderr::Apart);
     ASSERT_EQ(r.exit_code, 0) << r.out;
     std::istringstream lines(r.out);
     std::string line;
