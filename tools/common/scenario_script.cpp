@@ -8,14 +8,14 @@ namespace bvtools {
 
 namespace {
 
-struct VerbSpec {
+struct CommandShape {
     const char* name;
     ScriptVerb verb;
     int min_args;
     int max_args; // -1: any
 };
 
-constexpr VerbSpec kVerbs[] = {
+constexpr CommandShape kVerbs[] = {
     {"boot", ScriptVerb::Boot, 0, 0},
     {"program", ScriptVerb::Program, 2, 2},
     {"file", ScriptVerb::File, 1, 2},
@@ -177,28 +177,28 @@ ParsedScript ParseScript(std::string_view text) {
         if (!Tokenize(line, &tokens, &reason)) return fail(reason);
         if (tokens.empty()) continue;
         std::string name = Lower(tokens[0].text);
-        const VerbSpec* spec = nullptr;
+        const CommandShape* shape = nullptr;
         for (const auto& v : kVerbs)
-            if (name == v.name) spec = &v;
-        if (!spec) return fail("unknown command \"" + tokens[0].text + "\"");
+            if (name == v.name) shape = &v;
+        if (!shape) return fail("unknown command \"" + tokens[0].text + "\"");
         int count = static_cast<int>(tokens.size()) - 1;
-        if (count < spec->min_args || (spec->max_args >= 0 && count > spec->max_args)) {
-            std::string want = spec->min_args == spec->max_args ? std::to_string(spec->min_args)
-                               : spec->max_args < 0
-                                   ? "at least " + std::to_string(spec->min_args)
-                                   : std::to_string(spec->min_args) + " or " + std::to_string(spec->max_args);
-            bool one = spec->max_args == 1 || (spec->max_args < 0 && spec->min_args == 1);
-            return fail(std::string(spec->name) + " takes " + want + (one ? " argument" : " arguments") +
+        if (count < shape->min_args || (shape->max_args >= 0 && count > shape->max_args)) {
+            std::string want = shape->min_args == shape->max_args ? std::to_string(shape->min_args)
+                               : shape->max_args < 0 ? "at least " + std::to_string(shape->min_args)
+                                                     : std::to_string(shape->min_args) + " or " +
+                                                           std::to_string(shape->max_args);
+            bool one = shape->max_args == 1 || (shape->max_args < 0 && shape->min_args == 1);
+            return fail(std::string(shape->name) + " takes " + want + (one ? " argument" : " arguments") +
                         ", not " + std::to_string(count));
         }
         ScriptCommand c;
-        c.verb = spec->verb;
+        c.verb = shape->verb;
         c.line = number;
         for (std::size_t i = 1; i < tokens.size(); ++i)
             c.args.push_back(tokens[i].text);
         for (const auto& a : c.args)
             if (a.empty() && c.verb != ScriptVerb::File)
-                return fail(std::string(spec->name) + ": an empty argument");
+                return fail(std::string(shape->name) + ": an empty argument");
         switch (c.verb) {
         case ScriptVerb::Run:
             if (tokens.size() > 2) {
